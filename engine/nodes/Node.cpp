@@ -1,0 +1,357 @@
+#include "engine/nodes/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/nodes/Director.h"
+#include "engine/nodes/Scene.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+unsigned long g_orderOfArrival = 0;
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+    // Children were retained by us; they lose their parent first so none of them reaches back.
+    for (Node* child : m_children) {
+        child->m_parent = nullptr;
+        child->release();
+    }
+    m_children.clear();
+    if (m_userObject) m_userObject->release();
+    Director* director = Director::getInstance();
+    director->getActionManager()->removeAllActionsFromTarget(this);
+    director->getScheduler()->unscheduleAllForTarget(this);
+    director->getEventDispatcher()->removeEventListenersForTarget(this);
+}
+
+Node* Node::create() { return createWithInit<Node>(); }
+
+bool Node::init() { return true; }
+
+Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
+ActionManager* Node::getActionManager() const { return Director::getInstance()->getActionManager(); }
+EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
+
+// ---- children ----
+
+void Node::addChild(Node* child) { addChild(child, child ? child->m_localZOrder : 0, child ? child->m_tag : INVALID_TAG); }
+
+void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->m_tag : INVALID_TAG); }
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child) {
+        ELOG_WARN("engine", "addChild: null child ignored");
+        return;
+    }
+    if (child->m_parent) {
+        ELOG_WARN("engine", "addChild: the child already has a parent; ignored");
+        return;
+    }
+    if (child == this) return;
+    child->retain();
+    child->m_tag = tag;
+    child->m_parent = this;
+    insertChild(child, localZOrder);
+    if (m_running) {
+        child->onEnter();
+        if (m_transitionFinished) child->onEnterTransitionDidFinish();
+    }
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!child) {
+        ELOG_WARN("engine", "addChild: null child ignored");
+        return;
+    }
+    child->m_name = name;
+    addChild(child, localZOrder, child->m_tag);
+}
+
+void Node::insertChild(Node* child, int localZOrder) {
+    child->m_localZOrder = localZOrder;
+    child->m_orderOfArrival = ++g_orderOfArrival;
+    auto at = std::upper_bound(m_children.begin(), m_children.end(), localZOrder,
+                               [](int z, const Node* n) { return z < n->m_localZOrder; });
+    m_children.insert(at, child);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : m_children)
+        if (child->m_tag == tag) return child;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* child : m_children)
+        if (child->m_name == name) return child;
+    return nullptr;
+}
+
+Scene* Node::getScene() const {
+    const Node* node = this;
+    while (node->m_parent) node = node->m_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(node));
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (m_parent) m_parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end()) return;
+    detachChild(child, static_cast<size_t>(it - m_children.begin()), cleanup);
+}
+
+void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    // Keep the child alive through its exit callbacks, which may remove other nodes.
+    child->retain();
+    if (child->m_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it != m_children.end()) {
+        m_children.erase(it);
+        child->m_parent = nullptr;
+        child->release();  // the parent's reference
+    }
+    child->release();
+    (void)index;
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    std::vector<Node*> children = m_children;
+    for (Node* child : children) child->retain();
+    for (Node* child : children) {
+        removeChild(child, cleanup);
+        child->release();
+    }
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end()) return;
+    m_children.erase(it);
+    insertChild(child, localZOrder);
+}
+
+void Node::setLocalZOrder(int localZOrder) {
+    if (localZOrder == m_localZOrder) return;
+    if (m_parent) {
+        m_parent->reorderChild(this, localZOrder);
+    } else {
+        m_localZOrder = localZOrder;
+    }
+}
+
+// ---- geometry ----
+
+void Node::setPosition(const Vec2& position) { m_position = position; }
+void Node::setAnchorPoint(const Vec2& anchor) { m_anchorPoint = anchor; }
+void Node::ignoreAnchorPointForPosition(bool ignore) { m_ignoreAnchor = ignore; }
+void Node::setContentSize(const Size& size) { m_contentSize = size; }
+
+Vec2 Node::getAnchorPointInPoints() const {
+    const Size& size = getContentSize();
+    return {m_anchorPoint.x * size.width, m_anchorPoint.y * size.height};
+}
+
+AffineTransform Node::getNodeToParentTransform() const {
+    const Vec2 anchor = getAnchorPointInPoints();
+    float x = m_position.x, y = m_position.y;
+    if (m_ignoreAnchor) {
+        x += anchor.x;
+        y += anchor.y;
+    }
+    // Rotation is clockwise in degrees; skew shears each axis.
+    const float radians = -degreesToRadians(m_rotation);
+    const float cr = std::cos(radians), sr = std::sin(radians);
+    const float tanX = std::tan(degreesToRadians(m_skewX)), tanY = std::tan(degreesToRadians(m_skewY));
+    const AffineTransform scale = AffineTransform::scaling(m_scaleX, m_scaleY);
+    const AffineTransform skew(1, tanY, tanX, 1, 0, 0);
+    const AffineTransform rotate(cr, sr, -sr, cr, 0, 0);
+    AffineTransform t = AffineTransform::translation(x, y) * rotate * skew * scale *
+                        AffineTransform::translation(-anchor.x, -anchor.y);
+    if (m_useAdditionalTransform) t = t * m_additionalTransform;
+    return t;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = m_parent; p; p = p->m_parent) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+void Node::setAdditionalTransform(const AffineTransform& transform) {
+    m_additionalTransform = transform;
+    m_useAdditionalTransform = true;
+}
+
+void Node::clearAdditionalTransform() {
+    m_additionalTransform = AffineTransform();
+    m_useAdditionalTransform = false;
+}
+
+Rect Node::getBoundingBox() const {
+    const Size& size = getContentSize();
+    return getNodeToParentTransform().applyToRect(Rect(0, 0, size.width, size.height));
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+}
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+}
+
+// ---- appearance ----
+
+uint8_t Node::getDisplayedOpacity() const {
+    unsigned int opacity = m_opacity;
+    for (const Node* p = m_parent; p && p->m_cascadeOpacity; p = p->m_parent) opacity = opacity * p->m_opacity / 255;
+    return static_cast<uint8_t>(opacity);
+}
+
+Color3B Node::getDisplayedColor() const {
+    unsigned int r = m_color.r, g = m_color.g, b = m_color.b;
+    for (const Node* p = m_parent; p && p->m_cascadeColor; p = p->m_parent) {
+        r = r * p->m_color.r / 255;
+        g = g * p->m_color.g / 255;
+        b = b * p->m_color.b / 255;
+    }
+    return Color3B(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
+}
+
+void Node::setUserObject(Ref* object) {
+    if (object) object->retain();
+    if (m_userObject) m_userObject->release();
+    m_userObject = object;
+}
+
+// ---- lifecycle ----
+
+void Node::onEnter() {
+    m_transitionFinished = false;
+    m_running = true;
+    resume();
+    std::vector<Node*> children = m_children;
+    for (Node* child : children) child->onEnter();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    m_transitionFinished = true;
+    std::vector<Node*> children = m_children;
+    for (Node* child : children) child->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+    std::vector<Node*> children = m_children;
+    for (Node* child : children) child->onExitTransitionDidStart();
+}
+
+void Node::onExit() {
+    pause();
+    m_running = false;
+    std::vector<Node*> children = m_children;
+    for (Node* child : children) child->onExit();
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    for (Node* child : m_children) child->cleanup();
+}
+
+// ---- scheduling ----
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    getScheduler()->scheduleUpdate(this, priority, !m_running || m_paused);
+}
+
+void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
+
+void Node::schedule(std::function<void(float)> callback, float interval, unsigned int repeat, float delay,
+                    const std::string& key) {
+    getScheduler()->schedule(std::move(callback), this, interval, repeat, delay, !m_running || m_paused, key);
+}
+
+void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
+
+bool Node::isScheduled(const std::string& key) const {
+    return getScheduler()->isScheduled(key, const_cast<Node*>(this));
+}
+
+void Node::unscheduleAllCallbacks() { getScheduler()->unscheduleAllForTarget(this); }
+
+void Node::pause() {
+    m_paused = true;
+    getScheduler()->pauseTarget(this);
+    getActionManager()->pauseTarget(this);
+    getEventDispatcher()->pauseEventListenersForTarget(this);
+}
+
+void Node::resume() {
+    m_paused = false;
+    getScheduler()->resumeTarget(this);
+    getActionManager()->resumeTarget(this);
+    getEventDispatcher()->resumeEventListenersForTarget(this);
+}
+
+void Node::pauseRecursive() {
+    pause();
+    for (Node* child : m_children) child->pauseRecursive();
+}
+
+void Node::resumeRecursive() {
+    resume();
+    for (Node* child : m_children) child->resumeRecursive();
+}
+
+// ---- actions ----
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    getActionManager()->addAction(action, this, !m_running || m_paused);
+    return action;
+}
+
+void Node::stopAllActions() { getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { getActionManager()->removeAction(action); }
+void Node::stopActionByTag(int tag) { getActionManager()->removeActionByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) { getActionManager()->removeAllActionsByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return getActionManager()->getActionByTag(tag, this); }
+size_t Node::getNumberOfRunningActions() const { return getActionManager()->getNumberOfRunningActionsInTarget(this); }
+
+// ---- drawing ----
+
+void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
+    if (!m_visible) return;
+    const AffineTransform transform = parentTransform * getNodeToParentTransform();
+    size_t i = 0;
+    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) m_children[i]->visit(renderer, transform);
+    draw(renderer, transform);
+    for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, transform);
+}
+
+}  // namespace engine
