@@ -7,7 +7,15 @@
 namespace engine {
 
 Ref::Ref() = default;
-Ref::~Ref() = default;
+
+Ref::~Ref() {
+    if (m_weakFlag) *m_weakFlag = false;
+}
+
+const std::shared_ptr<bool>& Ref::getWeakFlag() const {
+    if (!m_weakFlag) m_weakFlag = std::make_shared<bool>(true);
+    return m_weakFlag;
+}
 
 void Ref::retain() {
     assert(m_referenceCount > 0);

@@ -2,6 +2,7 @@
 // Reference counting. A new object has a count of one; autorelease() hands that
 // reference to the pool, which releases it when the frame ends.
 #include <cstdint>
+#include <memory>
 
 namespace engine {
 
@@ -14,11 +15,45 @@ public:
     Ref* autorelease();
     unsigned int getReferenceCount() const { return m_referenceCount; }
 
+    // A flag that reads true while this object lives and false once it is destroyed; weak
+    // references keep it to learn whether their object is gone. Made on first request.
+    const std::shared_ptr<bool>& getWeakFlag() const;
+
 protected:
     Ref();
+    // A copy is another object: it never shares the original's weak flag.
+    Ref(const Ref& other) : m_referenceCount(other.m_referenceCount) {}
+    Ref& operator=(const Ref& other) {
+        m_referenceCount = other.m_referenceCount;
+        return *this;
+    }
 
 private:
     unsigned int m_referenceCount = 1;
+    mutable std::shared_ptr<bool> m_weakFlag;
+};
+
+// Points at an object without keeping it alive: get() gives null once the object is destroyed.
+// The flag clears when the Ref part is destroyed, so while a derived destructor is still running
+// the object reads as alive. Render thread only, like reference counting itself.
+template <typename T>
+class WeakRef {
+public:
+    WeakRef() = default;
+    WeakRef(T* object) : m_object(object) {
+        if (object) m_alive = object->getWeakFlag();
+    }
+    T* get() const { return m_alive && *m_alive ? m_object : nullptr; }
+    bool expired() const { return get() == nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() {
+        m_object = nullptr;
+        m_alive.reset();
+    }
+
+private:
+    T* m_object = nullptr;
+    std::shared_ptr<bool> m_alive;
 };
 
 // Constructs T, runs init(args...), returns it autoreleased; null (and deleted) when init fails.

@@ -5,6 +5,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/TransitionFade.h"
+#include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -54,9 +55,24 @@ Director::Director()
     : m_scheduler(new Scheduler()), m_actionManager(new ActionManager()), m_eventDispatcher(new EventDispatcher()) {}
 
 Director::~Director() {
+    setOpenGLView(nullptr);
     m_eventDispatcher->release();
     m_actionManager->release();
     m_scheduler->release();
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == m_openGLView) return;
+    if (view) view->retain();
+    GLView* old = m_openGLView;
+    m_openGLView = view;
+    if (view) {
+        m_renderer = view->getRenderer();
+        setFrameSize(view->getFrameSize().width, view->getFrameSize().height);
+    } else if (old && m_renderer == old->getRenderer()) {
+        m_renderer = nullptr;
+    }
+    if (old) old->release();
 }
 
 void Director::runWithScene(Scene* scene) { replaceScene(scene); }

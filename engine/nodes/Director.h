@@ -11,6 +11,7 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class GLView;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -58,6 +59,11 @@ public:
     Vec2 convertToDesign(float windowX, float windowY) const;
     void setDisplayStats(bool on) { m_displayStats = on; }
 
+    // The view (retained): its renderer becomes the one used for drawing and its size the frame
+    // size. Null lets go of the view and draws nothing.
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return m_openGLView; }
+
     // The renderer used for drawing; null means nothing is drawn. Not owned.
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
@@ -76,6 +82,7 @@ private:
     ActionManager* m_actionManager;
     EventDispatcher* m_eventDispatcher;
     Renderer* m_renderer = nullptr;
+    GLView* m_openGLView = nullptr;
     Scene* m_runningScene = nullptr;
     Scene* m_nextScene = nullptr;
     double m_animationInterval = 1.0 / 60.0;

@@ -1,0 +1,143 @@
+#include "engine/armature/Armature.h"
+
+#include <algorithm>
+
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/Label.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+constexpr float kNameFontSize = 12;
+
+// Armatures being built right now, outermost first: a package whose child armatures lead back
+// to itself would otherwise build forever.
+std::vector<std::string>& buildStack() {
+    static std::vector<std::string> stack;
+    return stack;
+}
+
+}  // namespace
+
+Armature::Armature() = default;
+
+Armature::~Armature() {
+    for (Bone* bone : m_bones) {
+        bone->m_armature = nullptr;
+        bone->release();
+    }
+    m_bones.clear();
+    if (m_animation) {
+        m_animation->m_armature = nullptr;
+        m_animation->release();
+    }
+}
+
+Armature* Armature::create(const std::string& name) { return createWithInit<Armature>(name); }
+
+bool Armature::init(const std::string& name) {
+    if (!Node::init()) return false;
+    m_armatureName = name;
+    setName(name);
+    // A face shown on a head fades and tints with the body.
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    m_data = RefPtr<ArmatureData>(manager->getArmatureData(name));
+    m_animation = new ArmatureAnimation(this, m_data ? manager->getAnimationData(name) : nullptr);
+    if (!m_data) {
+        logOnce("armature-missing:" + name, LogLevel::Warn, "armature",
+                "armature \"%s\" is not loaded; using an empty armature", name.c_str());
+    } else {
+        setContentSize(m_data->getSize());
+        for (const BoneData& data : m_data->getBones()) m_bones.push_back(new Bone(this, data));
+        for (Bone* bone : m_bones) {
+            if (bone->m_data.parent.empty()) continue;
+            if (Bone* parent = getBone(bone->m_data.parent)) {
+                bone->m_parent = parent;
+                parent->m_children.push_back(bone);
+            }
+        }
+        std::vector<std::string>& stack = buildStack();
+        stack.push_back(name);
+        for (Bone* bone : m_bones) {
+            const std::string& child = bone->m_data.childArmature;
+            if (child.empty()) continue;
+            if (std::find(stack.begin(), stack.end(), child) != stack.end()) {
+                logOnce("armature-cycle:" + name + "/" + bone->getName(), LogLevel::Error, "armature",
+                        "armature \"%s\": bone \"%s\" would show \"%s\", which contains it; left out", name.c_str(),
+                        bone->getName().c_str(), child.c_str());
+                continue;
+            }
+            bone->setChildArmature(Armature::create(child));
+        }
+        stack.pop_back();
+    }
+    if (!name.empty()) {
+        m_nameLabel = RefPtr<Label>(Label::createWithSystemFont(name, "Arial", kNameFontSize));
+        if (m_nameLabel) {
+            const Size& size = getContentSize();
+            m_nameLabel->setPosition(size.width / 2, std::max(size.height - kNameFontSize, size.height / 2));
+            m_nameLabel->enableOutline(Color4B(0, 0, 0, 255), 1);
+        }
+    }
+    return true;
+}
+
+Bone* Armature::getBone(const std::string& name) const {
+    for (Bone* bone : m_bones)
+        if (bone->getName() == name) return bone;
+    return nullptr;
+}
+
+void Armature::onEnter() {
+    Node::onEnter();
+    // Here rather than in init: cleanup drops the update, and a node can be added again later.
+    scheduleUpdate();
+}
+
+void Armature::update(float dt) {
+    // A movement callback may remove and free this armature.
+    RefPtr<Armature> keep(this);
+    m_animation->update(dt);
+}
+
+bool Armature::isOnOwnBone(const Node* child) const {
+    const Armature* armature = dynamic_cast<const Armature*>(child);
+    return armature && armature->m_parentBone && armature->m_parentBone->m_armature == this;
+}
+
+void Armature::visit(Renderer* renderer, const AffineTransform& parentTransform) {
+    if (!m_visible) return;
+    const AffineTransform transform = parentTransform * getNodeToParentTransform();
+    // As Node::visit, except that armatures shown on bones are drawn with their bone.
+    size_t i = 0;
+    for (; i < m_children.size() && m_children[i]->getLocalZOrder() < 0; ++i)
+        if (!isOnOwnBone(m_children[i])) m_children[i]->visit(renderer, transform);
+    draw(renderer, transform);
+    for (; i < m_children.size(); ++i)
+        if (!isOnOwnBone(m_children[i])) m_children[i]->visit(renderer, transform);
+    if (m_nameLabel && !m_parentBone) {
+        m_nameLabel->setOpacity(getDisplayedOpacity());
+        m_nameLabel->visit(renderer, transform);
+    }
+}
+
+void Armature::draw(Renderer* renderer, const AffineTransform& transform) {
+    const uint8_t opacity = getDisplayedOpacity();
+    const Color3B tint = getDisplayedColor();
+    for (Bone* bone : m_bones) {
+        if (!bone->m_visible) continue;
+        const Color3B& c = bone->m_data.color;
+        const Color4B color(static_cast<uint8_t>(c.r * tint.r / 255), static_cast<uint8_t>(c.g * tint.g / 255),
+                            static_cast<uint8_t>(c.b * tint.b / 255), opacity);
+        renderer->drawSolidRect(transform, bone->getBox(), color);
+        Armature* child = bone->m_childArmature;
+        if (child && child->getParent() == this) child->visit(renderer, transform);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// An armature node built from loaded package data (ArmatureDataManager): its bones drawn as
+// coloured boxes in package order, the armature's name on top, child armatures shown on their
+// bones, and an animation it advances every frame while running.
+#include <string>
+#include <vector>
+
+#include "engine/armature/ArmatureAnimation.h"
+#include "engine/armature/ArmatureData.h"
+#include "engine/armature/Bone.h"
+#include "engine/nodes/Node.h"
+
+namespace engine {
+
+class Label;
+
+class Armature : public Node {
+public:
+    // Never null: without data under that name it is an empty armature (no bones, no movements,
+    // zero size), logged once per name.
+    static Armature* create(const std::string& name);
+    bool init(const std::string& name);
+
+    // The armature's name (the node name starts out as it too, but may be changed).
+    const std::string& getName() const { return m_armatureName; }
+    bool hasData() const { return static_cast<bool>(m_data); }
+    // Null for an empty armature.
+    ArmatureData* getArmatureData() const { return m_data.get(); }
+    ArmatureAnimation* getAnimation() const { return m_animation; }
+
+    // Null when there is no bone of that name.
+    Bone* getBone(const std::string& name) const;
+    // In drawing order.
+    const std::vector<Bone*>& getBones() const { return m_bones; }
+    // The bone of another armature this one is shown on, or null.
+    Bone* getParentBone() const { return m_parentBone; }
+
+    void onEnter() override;
+    void update(float dt) override;
+    void visit(Renderer* renderer, const AffineTransform& parentTransform) override;
+    void draw(Renderer* renderer, const AffineTransform& transform) override;
+
+    Armature();
+    ~Armature() override;
+
+private:
+    friend class Bone;
+    bool isOnOwnBone(const Node* child) const;
+
+    std::string m_armatureName;
+    RefPtr<ArmatureData> m_data;
+    ArmatureAnimation* m_animation = nullptr;  // owned
+    std::vector<Bone*> m_bones;                // owned
+    Bone* m_parentBone = nullptr;
+    RefPtr<Label> m_nameLabel;  // not a child: drawn by hand, so it never shows among the children
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// The SDL back ends: `offscreen` draws with SDL's software renderer into a memory surface (no
+// window, no video subsystem, works without a display); `window` draws into a resizable window.
+// Design space (y up) is stretched to the target (y down) with exact fit: x and y scale
+// independently. Textures are uploaded on first draw and kept in their back-end slot.
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    // Null (with an error logged) when SDL cannot provide the target.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width = 1280, int height = 720);
+    static std::unique_ptr<SdlRenderer> createWindow(const std::string& title = "Korvel", int width = 1280,
+                                                     int height = 720);
+    // Whether SDL can start its video subsystem here (a display is reachable).
+    static bool canOpenWindow();
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void beginFrame(const Color4B& clearColor) override;
+    void endFrame() override;
+    void drawSolidRect(const AffineTransform& transform, const Rect& rect, const Color4B& color) override;
+    void drawTexture(const TextureQuad& quad) override;
+    void drawTriangles(const TriangleBatch& batch) override;
+    bool saveFrameAsPNG(const std::string& path) override;
+
+    // A copy of the last frame drawn (RGBA32, target pixels); the caller frees it. Null on failure.
+    SDL_Surface* captureFrame();
+
+    bool isWindow() const { return m_window != nullptr; }
+    SDL_Window* getWindow() const { return m_window; }
+    SDL_Renderer* getSdlRenderer() const { return m_renderer; }
+    // The target's size in pixels (the window's drawable size follows resizes).
+    int getOutputWidth() const { return m_outputWidth; }
+    int getOutputHeight() const { return m_outputHeight; }
+    // The design space mapped onto the whole target (1280 x 720 by default).
+    void setDesignSize(const Size& size);
+    const Size& getDesignSize() const { return m_designSize; }
+    // Design point to target pixel (y flipped).
+    Vec2 designToPixel(const Vec2& design) const;
+
+private:
+    SdlRenderer();
+    bool updateOutputSize();
+    void onClipChanged() override;
+    SDL_Texture* textureFor(const Texture2D* texture, bool gray);
+    // Sets the blend mode on the texture (or the draw colour when null), falling back to the
+    // nearest built-in mode when the renderer rejects a composed one.
+    void applyBlend(SDL_Texture* texture, const BlendFunc& blend);
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;  // offscreen target
+    SDL_Texture* m_frameTarget = nullptr;  // window: frames are drawn here, then copied and shown
+    int m_targetWidth = 0, m_targetHeight = 0;
+    int m_outputWidth = 0, m_outputHeight = 0;
+    float m_scaleX = 1, m_scaleY = 1;
+    Size m_designSize{1280, 720};
+    bool m_inFrame = false;
+    bool m_clipEmpty = false;
+    bool m_ownsVideo = false;
+    // Textures' back-end data check this to know whether their SDL textures still exist.
+    std::shared_ptr<SDL_Renderer*> m_alive;
+    // Composed modes the renderer refused, with the built-in mode used instead.
+    std::map<std::pair<int, int>, int> m_blendFallbacks;
+};
+
+}  // namespace engine
