@@ -1,8 +1,9 @@
 #pragma once
 // Shows its children only inside its stencil. The stencil is a node laid out in the clipping
-// node's space and never drawn. Clipping is by the stencil's bounding box in the window (its
-// own rectangle and its visible descendants', an empty stencil hiding everything): any stencil shape is approximated by that box, so
-// the alpha threshold has no effect, and an inverted clipping node does not clip at all.
+// node's space and never drawn. Clipping is by the stencil's bounding box in the window (its own
+// rectangle and its visible descendants'; an empty stencil hides everything): any stencil shape
+// is approximated by that box, so the alpha threshold has no effect, and an inverted clipping
+// node does not clip at all.
 #include "engine/nodes/Node.h"
 
 namespace engine {

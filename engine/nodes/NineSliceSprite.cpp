@@ -65,7 +65,8 @@ void NineSliceSprite::setCapInsets(const Rect& capInsets) {
     // Keep the centre inside the frame.
     const float x = clampf(capInsets.origin.x, 0, frame.width);
     const float y = clampf(capInsets.origin.y, 0, frame.height);
-    m_insets = Rect(x, y, std::min(capInsets.size.width, frame.width - x), std::min(capInsets.size.height, frame.height - y));
+    m_insets = Rect(x, y, std::min(capInsets.size.width, frame.width - x),
+                    std::min(capInsets.size.height, frame.height - y));
 }
 
 namespace {

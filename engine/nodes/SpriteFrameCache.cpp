@@ -322,7 +322,8 @@ bool SpriteFrameCache::load(const std::string& sheetName, Texture2D* texture, co
     std::string firstProblem;
     for (const auto& member : frames->members) {
         Rect rect;
-        const std::string problem = checkFrame(member.second, texture->getPixelsWide(), texture->getPixelsHigh(), &rect);
+        const std::string problem =
+            checkFrame(member.second, texture->getPixelsWide(), texture->getPixelsHigh(), &rect);
         if (!problem.empty()) {
             if (skipped++ == 0) firstProblem = "'" + member.first + "': " + problem;
             continue;

@@ -25,8 +25,9 @@ namespace {
 
 const char* const kTag = "render";
 
-// D-Bus and the GL driver keep allocations made while a window and its context open for the rest
-// of the process (SDL_Quit does not free them); leak-checked builds are told to ignore them.
+// D-Bus and the GL driver keep allocations made while a window and its context open, and on the
+// first present, for the rest of the process (SDL_Quit does not free them); leak-checked builds
+// are told to ignore them.
 class IgnoreSystemLeaks {
 public:
 #ifdef KORVEL_LSAN
@@ -236,6 +237,7 @@ Vec2 SdlRenderer::designToPixel(const Vec2& p) const {
 }
 
 void SdlRenderer::beginFrame(const Color4B& clearColor) {
+    IgnoreSystemLeaks ignore;  // only SDL calls here (the driver's lazy set-up)
     ++m_stats.frames;
     updateOutputSize();
     if (m_window && SDL_RenderTargetSupported(m_renderer)) {
@@ -261,6 +263,7 @@ void SdlRenderer::beginFrame(const Color4B& clearColor) {
 }
 
 void SdlRenderer::endFrame() {
+    IgnoreSystemLeaks ignore;  // only SDL calls here: the driver sets up its swap chain on the first present
     m_inFrame = false;
     if (!m_window) {
         SDL_RenderFlush(m_renderer);

@@ -51,7 +51,8 @@ void WindowHost::handleEvent(const SDL_Event& event) {
                                                                 static_cast<float>(event.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !m_mouseDown)
+                break;
             m_mouseDown = false;
             dispatcher->touchEnded(0, director->convertToDesign(static_cast<float>(event.button.x),
                                                                 static_cast<float>(event.button.y)));

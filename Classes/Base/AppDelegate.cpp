@@ -1,0 +1,39 @@
+#include "Base/AppDelegate.h"
+
+#include "Base/DialogManager.h"
+#include "Base/SceneManager.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/nodes/Director.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/platform/GLView.h"
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    SceneManager::destoryInstance();
+    DialogManager::destoryInstance();
+    engine::AutoreleasePool::destroyInstance();
+    engine::ArmatureDataManager::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getOpenGLView()) {
+        director->setOpenGLView(engine::GLView::createWithRect("Korvel", engine::Rect(0, 0, 1280, 720), 1.0f));
+    }
+    if (engine::GLView* view = director->getOpenGLView()) {
+        view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::EXACT_FIT);
+    } else {
+        director->setDesignResolutionSize(1280, 720);
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+    SceneManager::getInstance()->changeScene(0);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

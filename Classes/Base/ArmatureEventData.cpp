@@ -1,0 +1,3 @@
+#include "Base/ArmatureEventData.h"
+
+ArmatureEventData::~ArmatureEventData() = default;

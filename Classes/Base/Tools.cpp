@@ -1,0 +1,276 @@
+#include "Base/Tools.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "Base/JaveNativeInterface.h"
+#include "Base/RoleModel.h"
+#include "Base/ZelqData.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/nodes/Director.h"
+#include "engine/nodes/NineSliceSprite.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/render/TextureCache.h"
+
+namespace {
+
+const char* const kDefaultHead = "ui_gonggong_touxiang_1.png";
+const char* const kSelfHeadName = "SELF_HEAD_NAME";
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool isTextureName(const std::string& name) {
+    return name.size() >= 3 && (endsWith(name, "png") || endsWith(name, "ccz"));
+}
+
+// A sprite of the frame, or an empty one when the frame is missing, so callers can always
+// place and add what they get.
+engine::Sprite* spriteOfFrame(const std::string& frame) {
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : engine::Sprite::create();
+}
+
+void setGray(engine::Node* node, bool gray) {
+    const engine::RenderState state = gray ? engine::RenderState::Gray : engine::RenderState::Normal;
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) {
+        sprite->setRenderState(state);
+    } else if (auto* slices = dynamic_cast<engine::NineSliceSprite*>(node)) {
+        slices->setRenderState(state);
+    }
+}
+
+}  // namespace
+
+Tools* Tools::getInstance() {
+    // Lives as long as the process.
+    static Tools* instance = new Tools();
+    return instance;
+}
+
+// ---- JSON and numbers ----
+
+std::string Tools::JsonToString(const Json::Value& value) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::FastWriter writer;
+    return writer.write(value);
+#pragma GCC diagnostic pop
+}
+
+Json::Value Tools::stringToJson(const std::string& text) {
+    Json::Value value;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::Reader reader;
+    reader.parse(text, value, true);
+#pragma GCC diagnostic pop
+    return value;
+}
+
+int Tools::stringToInt(const std::string& text) {
+    // atoi's reading, but an out-of-range number saturates instead of being undefined.
+    long long n = std::strtoll(text.c_str(), nullptr, 10);
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
+}
+
+std::string Tools::intToString(int n) { return std::to_string(n); }
+
+std::string Tools::getValueWithDot(long long n) {
+    unsigned long long magnitude = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+// ---- Sound ----
+
+void Tools::playEffect(const std::string& name, bool loop, float volume, bool force) {
+    if (!engine::KeyValueStore::getInstance()->getBoolForKey("EFFECTSWITCH", true)) return;
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    if (force) {
+        audio->stopAllEffects();
+        audio->playEffect(name, loop, 1.0f, 0.0f, 1.0f);
+    } else if (ZelqData::getInstance()->getIsneedPlayerEffects()) {
+        audio->playEffect(name, loop, 1.0f, 0.0f, 0.5f);
+    }
+}
+
+void Tools::playEffectforNew(const std::string& name) {
+    if (!engine::KeyValueStore::getInstance()->getBoolForKey("EFFECTSWITCH", true)) return;
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->stopAllEffects();
+    audio->playEffect(name, false, 1.0f, 0.0f, 1.0f);
+}
+
+void Tools::stopEffect(const std::string& name) { engine::AudioEngine::getInstance()->unloadEffect(name); }
+
+void Tools::playBackgroundMusic(const std::string& name, bool loop) {
+    if (!engine::KeyValueStore::getInstance()->getBoolForKey("MUSICSWITCH", true)) return;
+    m_currentMusic = name;
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->stopBackgroundMusic(true);
+    audio->setBackgroundMusicVolume(0.4f);
+    audio->playBackgroundMusic(name, loop);
+}
+
+// ---- Preloading ----
+
+void Tools::addResoure(const std::vector<std::string>& names, ProgressCallback callback) {
+    const unsigned batch = ++m_batch;
+    m_total = static_cast<int>(names.size());
+    m_remaining = m_total;
+    m_items = names;
+    m_progress = std::move(callback);
+
+    for (const std::string& name : names) {
+        if (name.empty()) {
+            --m_remaining;
+            continue;
+        }
+        if (isTextureName(name)) {
+            m_isArmature = false;
+            engine::TextureCache::getInstance()->addImageAsync(
+                name, [batch](engine::Texture2D*) { Tools::getInstance()->onLoaded(batch, TEXTURE_LOADED); });
+        } else {
+            m_isArmature = true;
+            const auto files = engine::ArmatureDataManager::packageFiles(name);
+            engine::ArmatureDataManager::getInstance()->addArmatureFileInfoAsync(
+                files.image, files.sheet, files.skeleton,
+                [batch](float progress) { Tools::getInstance()->onLoaded(batch, progress); });
+        }
+    }
+
+    // Nothing to wait for: report the batch finished rather than leave the caller waiting.
+    if (m_remaining == 0) {
+        ProgressCallback progress = m_progress;
+        if (progress) progress(100, true);
+    }
+}
+
+void Tools::onLoaded(unsigned batch, float x) {
+    if (batch != m_batch) return;  // belongs to a batch that was replaced
+    loadProccess(x);
+}
+
+void Tools::loadProccess(float x) {
+    if (m_remaining <= 0) return;  // the batch is already complete
+    --m_remaining;
+    const int percent = (m_total - m_remaining) * 100 / m_total;
+    const bool done = m_remaining == 0;
+    if (done && static_cast<int>(x) == TEXTURE_LOADED) registerSheets();
+    // A copy: the callback may start the next batch, which replaces m_progress.
+    ProgressCallback progress = m_progress;
+    if (progress) progress(percent, done);
+}
+
+void Tools::registerSheets() {
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    for (const std::string& item : m_items) {
+        if (!isTextureName(item)) continue;
+        const size_t cut = item.find("pvr.ccz") != std::string::npos && item.size() >= 7 ? 7 : 3;
+        const std::string sheet = item.substr(0, item.size() - cut) + "plist";
+        engine::Texture2D* texture = textures->getTextureForKey(item);
+        if (!texture) continue;  // the picture did not load; its frames stay absent
+        frames->addSpriteFramesWithFile(sheet, texture);
+    }
+}
+
+// ---- Pictures ----
+
+engine::Sprite* Tools::addChildWithFile(engine::Node* node, const std::string& file) {
+    engine::Sprite* sprite = engine::Sprite::create(file);
+    if (node && sprite) node->addChild(sprite);
+    return sprite;
+}
+
+engine::Sprite* Tools::addChildWithFileFrameName(engine::Node* node, const std::string& frame) {
+    engine::Sprite* sprite = spriteOfFrame(frame);
+    if (node) node->addChild(sprite);
+    return sprite;
+}
+
+engine::Sprite* Tools::getCurrentHeadSprite() {
+    ZelqData* data = ZelqData::getInstance();
+    if (data->getIsLoginbyQQ()) {
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string path = files->getWritablePath() + "head/" + kSelfHeadName;
+        if (files->isFileExist(path)) {
+            engine::Sprite* sprite = engine::Sprite::create(path);
+            sprite->setScale(1.6f);
+            return sprite;
+        }
+        // No downloaded avatar: show the role's head like a guest.
+    }
+    RoleModel role(data->getCurrentRole() + 1);
+    return spriteOfFrame(role.getHeadRes());
+}
+
+engine::Sprite* Tools::getHeadSpriteForUid(int uid) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + "head/" + ZelqData::getInstance()->getQQHeadAllPath(uid);
+    if (files->isFileExist(path)) {
+        engine::Sprite* sprite = engine::Sprite::create(path);
+        sprite->setScale(1.6f);
+        return sprite;
+    }
+    return spriteOfFrame(kDefaultHead);
+}
+
+std::string Tools::formatHeadUrlToKey(const std::string& url) {
+    std::string key;
+    key.reserve(url.size());
+    for (char c : url) {
+        if (c != '.' && c != ':' && c != '/' && c != '&') key.push_back(c);
+    }
+    return key;
+}
+
+void Tools::grayAdd(engine::Node* node) {
+    if (!node) return;
+    setGray(node, true);
+    for (engine::Node* child : node->getChildren()) setGray(child, true);
+}
+
+void Tools::grayRemove(engine::Node* node) {
+    if (!node) return;
+    setGray(node, false);
+    for (engine::Node* child : node->getChildren()) setGray(child, false);
+}
+
+void Tools::autoScaleButtonText(engine::Node* button, engine::Node* caption) {
+    if (!button || !caption) return;
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    // A zero-scaled button has no size to keep.
+    if (button->getScaleX() != 0.0f) caption->setScaleX(win.width / (button->getScaleX() * 1280.0f));
+    if (button->getScaleY() != 0.0f) caption->setScaleY(win.height / (button->getScaleY() * 720.0f));
+}
+
+// ---- Units ----
+
+float Tools::meterToPixels(float m) { return (m + 9.5f) * 32.0f; }
+
+float Tools::pixelsToMeter(float p) { return p / 32.0f - 9.5f; }
+
+// ---- Platform and analytics ----
+
+void Tools::exitGame() { JaveNativeInterface::getInstance()->exitGame(); }
+
+// The analytics kit is not linked on this platform; the hooks stay as call sites.
+void Tools::dataEyeCustomEvent(const std::string&) {}
+void Tools::dataEyeCoin(const std::string&, int, int) {}
+void Tools::dataEyeDiamod(const std::string&, int, int) {}
+void Tools::dataEyeRecharge(const std::string&, int, int) {}

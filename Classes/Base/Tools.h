@@ -1,0 +1,85 @@
+#pragma once
+// Process-wide helpers: JSON text, number text, sound behind the stored switches,
+// batched asynchronous preloading, head pictures, grey shading, run units.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+class Node;
+class Sprite;
+}  // namespace engine
+
+class Tools : public engine::Ref {
+public:
+    // Progress of a preload batch: (percent done, batch finished).
+    using ProgressCallback = std::function<void(int, bool)>;
+
+    // Completion marker the texture loader reports through loadProccess.
+    static constexpr int TEXTURE_LOADED = 10086;
+
+    static Tools* getInstance();
+
+    // JSON and numbers.
+    std::string JsonToString(const Json::Value& value);
+    Json::Value stringToJson(const std::string& text);
+    int stringToInt(const std::string& text);
+    std::string intToString(int n);
+    // Takes a wide signed value so both unsigned amounts and a negative balance
+    // (gold may drop below zero) come out right: -1234 -> "-1,234".
+    std::string getValueWithDot(long long n);
+
+    // Sound.
+    void playEffect(const std::string& name, bool loop = false, float volume = 0.8f, bool force = false);
+    void playEffectforNew(const std::string& name);
+    void stopEffect(const std::string& name);
+    void playBackgroundMusic(const std::string& name, bool loop = true);
+
+    // Asynchronous preloading, one batch at a time.
+    void addResoure(const std::vector<std::string>& names, ProgressCallback callback);
+    void loadProccess(float x);
+
+    // Pictures.
+    engine::Sprite* addChildWithFile(engine::Node* node, const std::string& file);
+    engine::Sprite* addChildWithFileFrameName(engine::Node* node, const std::string& frame);
+    engine::Sprite* getCurrentHeadSprite();
+    engine::Sprite* getHeadSpriteForUid(int uid);
+    std::string formatHeadUrlToKey(const std::string& url);
+    void grayAdd(engine::Node* node);
+    void grayRemove(engine::Node* node);
+    void autoScaleButtonText(engine::Node* button, engine::Node* caption);
+
+    // Physics units: 32 pixels a metre, shifted by 9.5 m.
+    float meterToPixels(float m);
+    float pixelsToMeter(float p);
+
+    // Platform and analytics.
+    void exitGame();
+    void dataEyeCustomEvent(const std::string& name);
+    void dataEyeCoin(const std::string& reason, int amount, int balance);
+    void dataEyeDiamod(const std::string& reason, int amount, int balance);
+    void dataEyeRecharge(const std::string& item, int price, int amount);
+
+    std::string m_savedMusic;
+    std::string m_currentMusic;
+    int m_remaining = 0;
+    int m_total = 0;
+    std::vector<std::string> m_items;
+    bool m_isArmature = false;
+    ProgressCallback m_progress;
+
+private:
+    Tools() = default;
+    ~Tools() override = default;
+
+    // A completion of batch `batch`; completions of a replaced batch are dropped.
+    void onLoaded(unsigned batch, float x);
+    void registerSheets();
+
+    // Bumped by every addResoure; each load remembers the batch it belongs to.
+    unsigned m_batch = 0;
+};
