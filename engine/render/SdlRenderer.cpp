@@ -33,6 +33,9 @@ public:
 #ifdef KORVEL_LSAN
     IgnoreSystemLeaks() { __lsan_disable(); }
     ~IgnoreSystemLeaks() { __lsan_enable(); }
+#else
+    IgnoreSystemLeaks() {}  // user-provided, so a scope guard is not an unused variable
+    ~IgnoreSystemLeaks() {}
 #endif
 };
 

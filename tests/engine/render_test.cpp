@@ -573,9 +573,10 @@ TEST(ProgressTimerGeometry, BarShowsTheRightPartForMidpointAndRate) {
         RecordingRenderer recorder;
         bar->draw(&recorder, AffineTransform::IDENTITY);
         ASSERT_EQ(recorder.quads.size(), 1u) << c.percent;
-        EXPECT_TRUE(nearRect(recorder.quads[0].rect, c.drawn)) << c.midpoint.x << "," << c.midpoint.y << " " << c.percent;
-        EXPECT_TRUE(nearRect(recorder.quads[0].textureRect, c.source))
-            << c.midpoint.x << "," << c.midpoint.y << " " << c.percent;
+        const std::string which = std::to_string(c.midpoint.x) + "," + std::to_string(c.midpoint.y) + " " +
+                                  std::to_string(c.percent) + "%";
+        EXPECT_TRUE(nearRect(recorder.quads[0].rect, c.drawn)) << which;
+        EXPECT_TRUE(nearRect(recorder.quads[0].textureRect, c.source)) << which;
     }
     ProgressTimer* empty = ProgressTimer::create(Sprite::createWithTexture(texture));
     empty->setType(ProgressTimer::Type::Bar);
@@ -737,6 +738,11 @@ TEST_F(RenderTest, TextureCacheLoadsOnceAndMissingFilesDegrade) {
     EXPECT_EQ(cache->addImage(res("pics/a.png")), a);
     EXPECT_EQ(cache->getTextureForKey("pics/a.png"), a);
     EXPECT_EQ(cache->getTextureForKey(res("pics/a.png")), a);
+    // Pictures are recognised by content: our .pvr.ccz files hold PNG bytes.
+    writePng("pics/boss.pvr.ccz", makeSurface(3, 5, [](int, int) { return kBlue; }));
+    Texture2D* boss = cache->addImage("pics/boss.pvr.ccz");
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->getPixelsHigh(), 5);
 
     EXPECT_EQ(cache->addImage("pics/none.png"), nullptr);
     EXPECT_EQ(cache->addImage("pics/none.png"), nullptr);
@@ -930,9 +936,9 @@ TEST_F(RenderTest, MalformedSheetIsOneClearLogLine) {
         {"texture-missing", R"({"texture": "gone.png", "frames": {}})", "gone.png", 0},
         {"outside", R"({"texture": "atlas.png", "frames": {"ok": {"x": 0, "y": 0, "w": 8, "h": 8},
             "wide": {"x": 8, "y": 0, "w": 9, "h": 8}}})", "'wide': rect (8,0 9x8) outside the 16x16 texture", 1},
-        {"fields", R"({"texture": "atlas.png", "frames": {"a": {"x": 0, "y": 0, "w": 8}, "b": {"x": 0, "y": 0,
-            "w": 8, "h": 8}, "c": {"x": 0, "y": 0, "w": 8, "h": 8, "rotated": true}}})", "2 bad frame(s) skipped, 1 added",
-         1},
+        {"fields", R"({"texture": "atlas.png", "frames": {"a": {"x": 0, "y": 0, "w": 8},
+            "b": {"x": 0, "y": 0, "w": 8, "h": 8}, "c": {"x": 0, "y": 0, "w": 8, "h": 8, "rotated": true}}})",
+         "2 bad frame(s) skipped, 1 added (first: 'a': needs whole-number x, y, w and h)", 1},
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -54,7 +54,7 @@ protected:
         scene->addChild(sprite);
         auto* touches = EventListenerTouchOneByOne::create();
         touches->onTouchBegan = [this](Touch* t, Event*) {
-            seen.push_back({"began", t->getLocation()});
+            seen.push_back({t->getID() == 0 ? "began" : "finger " + std::to_string(t->getID()), t->getLocation()});
             return true;
         };
         touches->onTouchMoved = [this](Touch* t, Event*) { seen.push_back({"moved", t->getLocation()}); };
@@ -211,6 +211,22 @@ TEST_F(WindowTest, BackKeyTextResizeAndQuit) {
     frames(1);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(at(seen[0], "began", Vec2(320, 540)));
+
+    // Fingers: normalised window positions, by finger id.
+    seen.clear();
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.75f;
+    finger.tfinger.y = 0.25f;
+    push(finger);
+    finger.type = SDL_FINGERUP;
+    push(finger);
+    frames(1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(at(seen[0], "finger 7", Vec2(960, 540)));
+    EXPECT_TRUE(at(seen[1], "ended", Vec2(960, 540)));
+    EXPECT_EQ(Director::getInstance()->getEventDispatcher()->getActiveTouchCount(), 0u);
 
     EXPECT_FALSE(m_host->quitRequested());
     SDL_Event quit{};
