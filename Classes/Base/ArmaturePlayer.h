@@ -155,10 +155,14 @@ protected:
     void sendEvent(ArmatureEventData* data);
     engine::Armature* headArmature() const;
 
+public:
+    // Public so the engine's forwarding touch listener can reach them.
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+
+protected:
     void showPressed(bool pressed);
 
     std::string m_idleStr;

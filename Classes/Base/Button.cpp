@@ -228,12 +228,7 @@ bool Button::initCoolDown(const std::string& buttonFrame, const std::string& cov
 bool Button::setupTouch() {
     setContentSize(getContentSize());
     if (m_touchListener) return true;
-    m_touchListener = engine::EventListenerTouchOneByOne::create();
-    m_touchListener->setSwallowTouches(true);
-    m_touchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    m_touchListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    m_touchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    m_touchListener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
+    m_touchListener = engine::EventListenerTouchOneByOne::createFor(this, true);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_touchListener, this);
     return true;
 }
@@ -278,16 +273,21 @@ void Button::setSurfacePng(engine::Node* node, bool keepScale) {
     addChild(node);
 }
 
-engine::Node* Button::setSurfaceTxt(const std::string& text, float fontSize, const engine::Color3B& color) {
+engine::Node* Button::addCaption(engine::Node* owner, const std::string& text, float fontSize,
+                                 const engine::Color3B& color) {
     engine::Label* label = engine::Label::createWithSystemFont(text, "Arial", fontSize, engine::Size::ZERO,
                                                                engine::TextHAlignment::CENTER);
     if (!label) return nullptr;
     label->setTextColor(engine::Color4B(color, 255));
     label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    const engine::Size& size = getContentSize();
+    const engine::Size& size = owner->getContentSize();
     label->setPosition(size.width / 2, size.height / 2);
-    addChild(label, kSurfaceTextZ);
+    owner->addChild(label, kSurfaceTextZ);
     return label;
+}
+
+engine::Node* Button::setSurfaceTxt(const std::string& text, float fontSize, const engine::Color3B& color) {
+    return addCaption(this, text, fontSize, color);
 }
 
 engine::Node* Button::setSurfaceTxt(const std::string& text, float fontSize, const engine::Color3B& color,

@@ -84,6 +84,9 @@ public:
     engine::Sprite* getSurfacePng() const { return m_surface; }
     // An "Arial" caption in `color`, centred, at z 10; the second colour is not used.
     engine::Node* setSurfaceTxt(const std::string& text, float fontSize, const engine::Color3B& color);
+    // The centred "Arial" caption both picture buttons put on their face, at z 10.
+    static engine::Node* addCaption(engine::Node* owner, const std::string& text, float fontSize,
+                                    const engine::Color3B& color);
     engine::Node* setSurfaceTxt(const std::string& text, float fontSize, const engine::Color3B& color,
                                 const engine::Color3B& color2);
 
@@ -125,11 +128,14 @@ protected:
     void shine();
     void buildCoverAction();
 
+public:
+    // Public so the engine's forwarding touch listener can reach them.
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
+protected:
     int m_buttonType = TYPE_NORMAL;
     bool m_pressed = false;
     bool m_enabled = true;

@@ -30,12 +30,7 @@ ControlButton::~ControlButton() {
 bool ControlButton::init() {
     if (!Node::init()) return false;
     setContentSize(engine::Size(screen_width, screen_height));
-    m_touchListener = engine::EventListenerTouchOneByOne::create();
-    m_touchListener->setSwallowTouches(false);
-    m_touchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    m_touchListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    m_touchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    m_touchListener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
+    m_touchListener = engine::EventListenerTouchOneByOne::createFor(this, false);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_touchListener, this);
     return true;
 }

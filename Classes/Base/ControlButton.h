@@ -49,11 +49,13 @@ public:
 
     ControlButton() = default;
 
-protected:
+    // Public so the engine's forwarding touch listener can reach them.
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+
+protected:
     void endHold();
 
     PointCallback m_onPressed;

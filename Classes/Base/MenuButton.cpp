@@ -1,9 +1,10 @@
 #include "Base/MenuButton.h"
 
+#include "Base/Button.h"
+
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
-#include "engine/nodes/Label.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/SpriteFrameCache.h"
 
@@ -12,7 +13,6 @@ using engine::Vec2;
 namespace {
 
 constexpr float kSelectedZoom = 1.2f;
-constexpr int kSurfaceTextZ = 10;
 
 engine::SpriteFrame* retainedFrame(const std::string& name) {
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
@@ -46,12 +46,7 @@ bool MenuButton::init(const std::string& normalFrame, const std::string& selecte
     if (!(m_normalFrame ? initWithSpriteFrame(m_normalFrame) : Sprite::init())) return false;
     m_pictureName = normalFrame;
 
-    m_touchListener = engine::EventListenerTouchOneByOne::create();
-    m_touchListener->setSwallowTouches(true);
-    m_touchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    m_touchListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    m_touchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    m_touchListener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancelled(t, e); };
+    m_touchListener = engine::EventListenerTouchOneByOne::createFor(this, true);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_touchListener, this);
     return true;
 }
@@ -76,15 +71,7 @@ bool MenuButton::hit(const Vec2& point) const {
 }
 
 engine::Node* MenuButton::setSurfaceTxt(const std::string& text, float fontSize, const engine::Color3B& color) {
-    engine::Label* label = engine::Label::createWithSystemFont(text, "Arial", fontSize, engine::Size::ZERO,
-                                                               engine::TextHAlignment::CENTER);
-    if (!label) return nullptr;
-    label->setTextColor(engine::Color4B(color, 255));
-    label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    const engine::Size& size = getContentSize();
-    label->setPosition(size.width / 2, size.height / 2);
-    addChild(label, kSurfaceTextZ);
-    return label;
+    return Button::addCaption(this, text, fontSize, color);
 }
 
 engine::Node* MenuButton::setSurfaceTxt(const std::string& text, float fontSize, const engine::Color3B& color,

@@ -43,12 +43,13 @@ public:
 
     MenuButton() = default;
 
-protected:
+    // Public so the engine's forwarding touch listener can reach them.
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
     void onTouchCancelled(engine::Touch* touch, engine::Event* event);
 
+protected:
     ClickCallback m_onClicked;
     std::string m_pictureName;
     bool m_pressed = false;

@@ -47,6 +47,18 @@ private:
 class EventListenerTouchOneByOne : public EventListener {
 public:
     static EventListenerTouchOneByOne* create();
+    // A listener that forwards to the target's onTouchBegan, onTouchMoved, onTouchEnded and
+    // onTouchCancelled (Touch*, Event*) members.
+    template <typename T>
+    static EventListenerTouchOneByOne* createFor(T* target, bool swallow) {
+        EventListenerTouchOneByOne* listener = create();
+        listener->setSwallowTouches(swallow);
+        listener->onTouchBegan = [target](Touch* t, Event* e) { return target->onTouchBegan(t, e); };
+        listener->onTouchMoved = [target](Touch* t, Event* e) { target->onTouchMoved(t, e); };
+        listener->onTouchEnded = [target](Touch* t, Event* e) { target->onTouchEnded(t, e); };
+        listener->onTouchCancelled = [target](Touch* t, Event* e) { target->onTouchCancelled(t, e); };
+        return listener;
+    }
     EventListener* clone() const override;
 
     void setSwallowTouches(bool swallow) { m_swallow = swallow; }

@@ -23,13 +23,8 @@ bool Layer::init() {
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == isTouchEnabled()) return;
     if (enabled) {
-        m_touchListener = EventListenerTouchOneByOne::create();
+        m_touchListener = EventListenerTouchOneByOne::createFor(this, m_swallowsTouches);
         m_touchListener->retain();
-        m_touchListener->setSwallowTouches(m_swallowsTouches);
-        m_touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        m_touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-        m_touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-        m_touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_touchListener, this);
     } else {
         getEventDispatcher()->removeEventListener(m_touchListener);
