@@ -2,6 +2,7 @@
 
 #include "Base/DialogManager.h"
 #include "Base/SceneManager.h"
+#include "Base/UpdateNoticeDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/Director.h"
@@ -19,6 +20,8 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // Dialog builders are registered here: the static library drops self-registering objects.
+    UpdateNoticeDlg::registerFactory();
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) {
         director->setOpenGLView(engine::GLView::createWithRect("Korvel", engine::Rect(0, 0, 1280, 720), 1.0f));

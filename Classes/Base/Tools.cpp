@@ -6,6 +6,7 @@
 #include "Base/JaveNativeInterface.h"
 #include "Base/RoleModel.h"
 #include "Base/ZelqData.h"
+#include "Base/ZelqMD5.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/nodes/Director.h"
@@ -68,7 +69,12 @@ Json::Value Tools::stringToJson(const std::string& text) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Json::Reader reader;
-    reader.parse(text, value, true);
+    try {
+        reader.parse(text, value, true);
+    } catch (const std::exception&) {
+        // The reader throws past its nesting limit; such text is as unreadable as any other.
+        return Json::Value();
+    }
 #pragma GCC diagnostic pop
     return value;
 }
@@ -274,3 +280,8 @@ void Tools::dataEyeCustomEvent(const std::string&) {}
 void Tools::dataEyeCoin(const std::string&, int, int) {}
 void Tools::dataEyeDiamod(const std::string&, int, int) {}
 void Tools::dataEyeRecharge(const std::string&, int, int) {}
+
+int Tools::MD5Generate(const void* data, int length, char* out) {
+    ZelqMD5 md5;
+    return md5.MD5Generate(data, length, out);
+}

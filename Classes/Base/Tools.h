@@ -53,6 +53,10 @@ public:
     void grayRemove(engine::Node* node);
     void autoScaleButtonText(engine::Node* button, engine::Node* caption);
 
+    // MD5 of 1 to 4095 bytes as 32 lower-case hex digits into out (33 bytes): 0, or -1 for a
+    // null pointer or another length.
+    int MD5Generate(const void* data, int length, char* out);
+
     // Physics units: 32 pixels a metre, shifted by 9.5 m.
     float meterToPixels(float m);
     float pixelsToMeter(float p);

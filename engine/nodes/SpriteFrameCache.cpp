@@ -1,7 +1,9 @@
 #include "engine/nodes/SpriteFrameCache.h"
 
+#include <json/json.h>
+
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -16,229 +18,62 @@ namespace {
 const char* const kTag = "engine";
 SpriteFrameCache* g_instance = nullptr;
 
-// Just enough JSON for sheets: objects, arrays, strings, numbers, true/false/null.
-struct Json {
-    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
-    bool boolean = false;
-    double number = 0;
-    std::string text;
-    std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
-
-    const Json* get(const std::string& key) const {
-        for (const auto& m : members)
-            if (m.first == key) return &m.second;
-        return nullptr;
-    }
-};
-
-class JsonParser {
-public:
-    explicit JsonParser(const std::string& text) : m_text(text) {}
-
-    // False with a reason and the byte offset when the text is not one JSON value.
-    bool parse(Json* out, std::string* error) {
-        if (!value(out, 0)) {
-            *error = m_error + " at byte " + std::to_string(m_pos);
-            return false;
-        }
-        skipSpace();
-        if (m_pos != m_text.size()) {
-            *error = "trailing characters at byte " + std::to_string(m_pos);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    static constexpr int kMaxDepth = 64;
-
-    bool fail(const char* why) {
-        m_error = why;
-        return false;
-    }
-    void skipSpace() {
-        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\n' ||
-                                         m_text[m_pos] == '\r'))
-            ++m_pos;
-    }
-    bool literal(const char* word) {
-        const size_t n = std::char_traits<char>::length(word);
-        if (m_text.compare(m_pos, n, word) != 0) return fail("unexpected word");
-        m_pos += n;
-        return true;
-    }
-    bool value(Json* out, int depth) {
-        if (depth > kMaxDepth) return fail("nested too deeply");
-        skipSpace();
-        if (m_pos >= m_text.size()) return fail("unexpected end");
-        const char c = m_text[m_pos];
-        if (c == '{') return object(out, depth);
-        if (c == '[') return array(out, depth);
-        if (c == '"') {
-            out->type = Json::Type::String;
-            return string(&out->text);
-        }
-        if (c == 't' || c == 'f') {
-            out->type = Json::Type::Bool;
-            out->boolean = c == 't';
-            return literal(c == 't' ? "true" : "false");
-        }
-        if (c == 'n') {
-            out->type = Json::Type::Null;
-            return literal("null");
-        }
-        return numberValue(out);
-    }
-    bool numberValue(Json* out) {
-        const char* start = m_text.c_str() + m_pos;
-        if (*start != '-' && (*start < '0' || *start > '9')) return fail("unexpected character");
-        char* end = nullptr;
-        const double v = std::strtod(start, &end);
-        if (end == start || !std::isfinite(v)) return fail("bad number");
-        m_pos += static_cast<size_t>(end - start);
-        out->type = Json::Type::Number;
-        out->number = v;
-        return true;
-    }
-    static void appendUtf8(std::string* s, unsigned long cp) {
-        if (cp < 0x80) {
-            s->push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            s->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            s->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            s->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            s->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            s->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+// jsoncpp's message ("* Line l, Column c" lines, each followed by what is wrong there) on one
+// line: "Line l, Column c: what; Line ...".
+std::string oneLine(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+        if (line.compare(0, 2, "* ") == 0) {
+            if (!out.empty()) out += "; ";
+            out += line.substr(2);
         } else {
-            s->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            s->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            s->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            s->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            out += (out.empty() ? "" : ": ") + line;
         }
     }
-    bool hex4(unsigned long* out) {
-        if (m_pos + 4 > m_text.size()) return fail("short \\u escape");
-        unsigned long v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char h = m_text[m_pos++];
-            v <<= 4;
-            if (h >= '0' && h <= '9') v |= static_cast<unsigned long>(h - '0');
-            else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned long>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned long>(h - 'A' + 10);
-            else return fail("bad \\u escape");
-        }
-        *out = v;
-        return true;
-    }
-    bool string(std::string* out) {
-        ++m_pos;  // the opening quote
-        out->clear();
-        while (m_pos < m_text.size()) {
-            const char c = m_text[m_pos++];
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return fail("control character in a string");
-            if (c != '\\') {
-                out->push_back(c);
-                continue;
-            }
-            if (m_pos >= m_text.size()) break;
-            const char e = m_text[m_pos++];
-            switch (e) {
-                case '"': out->push_back('"'); break;
-                case '\\': out->push_back('\\'); break;
-                case '/': out->push_back('/'); break;
-                case 'b': out->push_back('\b'); break;
-                case 'f': out->push_back('\f'); break;
-                case 'n': out->push_back('\n'); break;
-                case 'r': out->push_back('\r'); break;
-                case 't': out->push_back('\t'); break;
-                case 'u': {
-                    unsigned long cp = 0;
-                    if (!hex4(&cp)) return false;
-                    if (cp >= 0xD800 && cp < 0xDC00 && m_text.compare(m_pos, 2, "\\u") == 0) {
-                        m_pos += 2;
-                        unsigned long low = 0;
-                        if (!hex4(&low)) return false;
-                        if (low < 0xDC00 || low > 0xDFFF) return fail("bad surrogate pair");
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    appendUtf8(out, cp);
-                    break;
-                }
-                default: return fail("bad escape");
-            }
-        }
-        return fail("unterminated string");
-    }
-    bool array(Json* out, int depth) {
-        ++m_pos;
-        out->type = Json::Type::Array;
-        skipSpace();
-        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-            ++m_pos;
-            return true;
-        }
-        for (;;) {
-            out->items.emplace_back();
-            if (!value(&out->items.back(), depth + 1)) return false;
-            skipSpace();
-            if (m_pos >= m_text.size()) return fail("unterminated array");
-            const char c = m_text[m_pos++];
-            if (c == ']') return true;
-            if (c != ',') return fail("expected ',' or ']'");
-        }
-    }
-    bool object(Json* out, int depth) {
-        ++m_pos;
-        out->type = Json::Type::Object;
-        skipSpace();
-        if (m_pos < m_text.size() && m_text[m_pos] == '}') {
-            ++m_pos;
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            if (m_pos >= m_text.size() || m_text[m_pos] != '"') return fail("expected a key");
-            std::string key;
-            if (!string(&key)) return false;
-            skipSpace();
-            if (m_pos >= m_text.size() || m_text[m_pos] != ':') return fail("expected ':'");
-            ++m_pos;
-            out->members.emplace_back(std::move(key), Json());
-            if (!value(&out->members.back().second, depth + 1)) return false;
-            skipSpace();
-            if (m_pos >= m_text.size()) return fail("unterminated object");
-            const char c = m_text[m_pos++];
-            if (c == '}') return true;
-            if (c != ',') return fail("expected ',' or '}'");
-        }
-    }
+    return out;
+}
 
-    const std::string& m_text;
-    size_t m_pos = 0;
-    std::string m_error;
-};
+// A sheet's text as JSON: strict (no comments, nothing after the value), as the tools write it.
+bool parseJson(const std::string& text, Json::Value* root, std::string* error) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["allowComments"] = false;
+    builder["failIfExtra"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string why;
+    if (reader->parse(text.data(), text.data() + text.size(), root, &why)) return true;
+    *error = oneLine(why);
+    return false;
+}
 
-bool intField(const Json& frame, const char* key, int* out) {
-    const Json* v = frame.get(key);
-    if (!v || v->type != Json::Type::Number || v->number != std::floor(v->number) || std::fabs(v->number) > 1e7)
-        return false;
-    *out = static_cast<int>(v->number);
+bool intField(const Json::Value& frame, const char* key, int* out) {
+    const Json::Value& v = frame[key];
+    if (!v.isNumeric() || v.isBool()) return false;
+    const double number = v.asDouble();
+    if (number != std::floor(number) || std::fabs(number) > 1e7) return false;
+    *out = static_cast<int>(number);
     return true;
 }
 
 // Why the frame cannot be used, or empty when it can.
-std::string checkFrame(const Json& frame, int textureW, int textureH, Rect* rect) {
-    if (frame.type != Json::Type::Object) return "not an object";
+std::string checkFrame(const Json::Value& frame, int textureW, int textureH, Rect* rect) {
+    if (!frame.isObject()) return "not an object";
     int x, y, w, h;
     if (!intField(frame, "x", &x) || !intField(frame, "y", &y) || !intField(frame, "w", &w) ||
         !intField(frame, "h", &h))
         return "needs whole-number x, y, w and h";
-    if (const Json* rotated = frame.get("rotated")) {
-        if (rotated->type != Json::Type::Bool) return "\"rotated\" is not a boolean";
-        if (rotated->boolean) return "rotated frames are not supported";
+    if (frame.isMember("rotated")) {
+        const Json::Value& rotated = frame["rotated"];
+        if (!rotated.isBool()) return "\"rotated\" is not a boolean";
+        if (rotated.asBool()) return "rotated frames are not supported";
     }
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > textureW || y + h > textureH)
         return "rect (" + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
@@ -246,6 +81,16 @@ std::string checkFrame(const Json& frame, int textureW, int textureH, Rect* rect
                " texture";
     *rect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
     return "";
+}
+
+// The frames' names in the order the file gives them (jsoncpp keeps members sorted by name), so
+// that "the first bad frame" is the first one in the file.
+std::vector<std::string> namesInFileOrder(const Json::Value& frames) {
+    std::vector<std::string> names = frames.getMemberNames();
+    std::stable_sort(names.begin(), names.end(), [&frames](const std::string& a, const std::string& b) {
+        return frames[a].getOffsetStart() < frames[b].getOffsetStart();
+    });
+    return names;
 }
 
 std::string folderOf(const std::string& path) {
@@ -295,21 +140,22 @@ bool SpriteFrameCache::load(const std::string& sheetName, Texture2D* texture, co
     };
     std::string text;
     if (!FileUtils::getInstance()->getContents(fullPath, &text)) return reject("cannot be read");
-    Json root;
+    Json::Value parsed;
     std::string error;
-    if (!JsonParser(text).parse(&root, &error)) return reject("bad JSON (" + error + ")");
-    if (root.type != Json::Type::Object) return reject("not a JSON object");
-    const Json* frames = root.get("frames");
-    if (!frames || frames->type != Json::Type::Object) return reject("no \"frames\" object");
+    if (!parseJson(text, &parsed, &error)) return reject("bad JSON (" + error + ")");
+    const Json::Value& root = parsed;  // const: looking a member up must not add it
+    if (!root.isObject()) return reject("not a JSON object");
+    const Json::Value& frames = root["frames"];
+    if (!frames.isObject()) return reject("no \"frames\" object");
     if (!texture) {
         std::string texturePath;
         if (!textureFileName.empty()) {
             texturePath = textureFileName;
         } else {
-            const Json* name = root.get("texture");
-            if (!name || name->type != Json::Type::String || name->text.empty())
-                return reject("no \"texture\" name");
-            texturePath = name->text[0] == '/' ? name->text : folderOf(fullPath) + name->text;
+            const Json::Value& name = root["texture"];
+            if (!name.isString() || name.asString().empty()) return reject("no \"texture\" name");
+            const std::string file = name.asString();
+            texturePath = file[0] == '/' ? file : folderOf(fullPath) + file;
         }
         // Checked here so that a missing picture is reported once, as the sheet's problem.
         if (!FileUtils::getInstance()->isFileExist(texturePath))
@@ -320,16 +166,15 @@ bool SpriteFrameCache::load(const std::string& sheetName, Texture2D* texture, co
     std::vector<std::string> added;
     size_t skipped = 0;
     std::string firstProblem;
-    for (const auto& member : frames->members) {
+    for (const std::string& name : namesInFileOrder(frames)) {
         Rect rect;
-        const std::string problem =
-            checkFrame(member.second, texture->getPixelsWide(), texture->getPixelsHigh(), &rect);
+        const std::string problem = checkFrame(frames[name], texture->getPixelsWide(), texture->getPixelsHigh(), &rect);
         if (!problem.empty()) {
-            if (skipped++ == 0) firstProblem = "'" + member.first + "': " + problem;
+            if (skipped++ == 0) firstProblem = "'" + name + "': " + problem;
             continue;
         }
-        addSpriteFrame(SpriteFrame::createWithTexture(texture, rect), member.first);
-        added.push_back(member.first);
+        addSpriteFrame(SpriteFrame::createWithTexture(texture, rect), name);
+        added.push_back(name);
     }
     m_sheets[fullPath] = std::move(added);
     if (skipped > 0)

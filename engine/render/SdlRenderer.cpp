@@ -3,8 +3,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVEL_LSAN 1
@@ -19,6 +28,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
+
+#if SDL_BYTEORDER != SDL_LIL_ENDIAN
+#error "the offscreen rasterizer reads RGBA32 pixels as little-endian words (R in the low byte)"
+#endif
 
 namespace engine {
 namespace {
@@ -39,14 +52,16 @@ public:
 #endif
 };
 
-// A texture's SDL copies for one renderer. When the renderer goes first, SDL has already freed
-// them with it, so the data only destroys them while its renderer is alive.
+// A texture's copies for one renderer. When the renderer goes first, SDL has already freed its
+// textures with it, so the data only destroys them while its renderer is alive.
 struct SdlTextureData : Texture2D::BackendData {
     std::weak_ptr<SDL_Renderer*> owner;
     SDL_Texture* texture = nullptr;
-    SDL_Texture* gray = nullptr;  // created the first time the texture is drawn grey
+    SDL_Texture* gray = nullptr;          // window: created the first time the texture is drawn grey
+    SDL_Surface* graySurface = nullptr;   // offscreen: the same, as texels
 
     ~SdlTextureData() override {
+        if (graySurface) SDL_FreeSurface(graySurface);
         if (owner.expired()) return;
         if (texture) SDL_DestroyTexture(texture);
         if (gray) SDL_DestroyTexture(gray);
@@ -83,7 +98,12 @@ SDL_BlendMode exactMode(const BlendFunc& f) {
                                       SDL_BLENDOPERATION_ADD);
 }
 
-// What to use when a composed mode is refused (the software renderer takes built-in modes only).
+bool isBuiltIn(SDL_BlendMode mode) {
+    return mode == SDL_BLENDMODE_NONE || mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD ||
+           mode == SDL_BLENDMODE_MOD;
+}
+
+// What to use when a composed mode is refused (the software targets take built-in modes only).
 SDL_BlendMode nearestBuiltIn(const BlendFunc& f) {
     using F = BlendFactor;
     if (f.dst == F::One) return SDL_BLENDMODE_ADD;  // screen and other brightening modes
@@ -143,11 +163,549 @@ SDL_Color vertexColor(const Color4B& color, RenderState state) {
     return SDL_Color{color.r, color.g, color.b, color.a};
 }
 
+// ---- the offscreen rasterizer ----
+// SDL's software renderer fills textured triangles pixel by pixel through its generic blitter,
+// and its modulated blits are hardly faster, so the offscreen target fills its convex shapes
+// itself: scanlines, the nearest texel, and SDL's blend formulas (so pictures stay as the SDL
+// path drew them) in integer arithmetic.
+namespace raster {
+
+// x / 255 rounded down, exactly, for x up to 255 * 255.
+inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+// The same for both 16-bit halves of a word at once: two channels a multiply.
+inline uint32_t div255x2(uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; }
+
+constexpr uint32_t kPair = 0x00FF00FFu;  // R and B of an RGBA32 word; G and A after a shift by 8
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// The colour every texel is multiplied by (SDL's colour and alpha modulation).
+struct Tint {
+    uint32_t r, g, b, a;
+    bool white() const { return r == 255 && g == 255 && b == 255; }
+};
+
+struct Rgba {
+    uint32_t r, g, b, a;
+};
+
+template <bool Tinted>
+inline Rgba modulate(uint32_t t, const Tint& tint) {
+    Rgba c{t & 0xFF, (t >> 8) & 0xFF, (t >> 16) & 0xFF, div255((t >> 24) * tint.a)};
+    if (Tinted) {
+        c.r = div255(c.r * tint.r);
+        c.g = div255(c.g * tint.g);
+        c.b = div255(c.b * tint.b);
+    }
+    return c;
+}
+
+// The pixel operations, one per built-in mode: op(texel, target pixel) gives the new pixel, and
+// op.row(out, n, fetch) does a row of them, texels coming from fetch.next().
+
+// Rows through the one-pixel operation.
+template <class Op>
+struct PixelByPixel {
+    template <class Fetch>
+    void row(uint32_t* out, int n, Fetch& fetch) const {
+        const Op& op = static_cast<const Op&>(*this);
+        for (int i = 0; i < n; ++i) out[i] = op(fetch.next(), out[i]);
+    }
+};
+
+#if defined(__SSE2__)
+// x / 255 rounded down in each 16-bit lane, exactly, for any x.
+inline __m128i div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+#endif
+
+// dst = src * srcA + dst * (1 - srcA); alpha likewise. Nearly every draw: four pixels a step
+// where SSE2 is there, with the same arithmetic as the single pixel.
+template <bool Tinted>
+struct Over {
+    Tint tint;
+    uint32_t operator()(uint32_t t, uint32_t d) const {
+        const uint32_t a = div255((t >> 24) * tint.a);
+        if (a == 0) return d;
+        uint32_t rb, g;
+        if (Tinted) {
+            rb = div255((t & 0xFF) * tint.r) | div255(((t >> 16) & 0xFF) * tint.b) << 16;
+            g = div255(((t >> 8) & 0xFF) * tint.g);
+        } else {
+            if (a == 255) return t;
+            rb = t & kPair;
+            g = (t >> 8) & 0xFF;
+        }
+        const uint32_t inv = 255 - a;
+        rb = div255x2(rb * a) + div255x2((d & kPair) * inv);
+        const uint32_t ga = (div255(g * a) | a << 16) + div255x2(((d >> 8) & kPair) * inv);
+        return rb | ga << 8;
+    }
+
+    template <class Fetch>
+    void row(uint32_t* out, int n, Fetch& fetch) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        // The tint per 16-bit lane, two pixels a register; an untinted texel keeps its colour
+        // (x * 255 / 255 is x), so the same multiply serves both.
+        const __m128i tintLanes = _mm_setr_epi16(static_cast<short>(tint.r), static_cast<short>(tint.g),
+                                                 static_cast<short>(tint.b), static_cast<short>(tint.a),
+                                                 static_cast<short>(tint.r), static_cast<short>(tint.g),
+                                                 static_cast<short>(tint.b), static_cast<short>(tint.a));
+        const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+        const __m128i full = _mm_set1_epi16(255);
+        const bool plain = !Tinted && tint.a == 255;
+        auto two = [&](__m128i t, __m128i d) {
+            t = div255(_mm_mullo_epi16(t, tintLanes));
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
+            // Premultiplied colour; the alpha lane becomes a itself.
+            const __m128i s = div255(_mm_mullo_epi16(_mm_or_si128(t, alphaLanes), a));
+            return _mm_add_epi16(s, div255(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i t = fetch.next4();
+            const int alphas = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi32(t, 24), zero)) & 0x1111;
+            if (alphas == 0x1111) continue;  // all four transparent (text, mostly)
+            auto* at = reinterpret_cast<__m128i*>(out + i);
+            if (plain && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srai_epi32(t, 24), _mm_set1_epi32(-1))) == 0xFFFF) {
+                _mm_storeu_si128(at, t);  // all four opaque
+                continue;
+            }
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i lo = two(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = two(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < n; ++i) out[i] = (*this)(fetch.next(), out[i]);
+    }
+};
+
+// dst = dst + src * srcA, each channel at most 255; the target keeps its alpha.
+template <bool Tinted>
+struct Add : PixelByPixel<Add<Tinted>> {
+    Tint tint;
+    explicit Add(const Tint& t) : tint(t) {}
+    uint32_t operator()(uint32_t t, uint32_t d) const {
+        const Rgba c = modulate<Tinted>(t, tint);
+        if (c.a == 0) return d;
+        const uint32_t r = std::min(255u, div255(c.r * c.a) + (d & 0xFF));
+        const uint32_t g = std::min(255u, div255(c.g * c.a) + ((d >> 8) & 0xFF));
+        const uint32_t b = std::min(255u, div255(c.b * c.a) + ((d >> 16) & 0xFF));
+        return r | g << 8 | b << 16 | (d & 0xFF000000u);
+    }
+};
+
+// dst = src * dst; the target keeps its alpha.
+template <bool Tinted>
+struct Modulate : PixelByPixel<Modulate<Tinted>> {
+    Tint tint;
+    explicit Modulate(const Tint& t) : tint(t) {}
+    uint32_t operator()(uint32_t t, uint32_t d) const {
+        const Rgba c = modulate<Tinted>(t, tint);
+        return div255(c.r * (d & 0xFF)) | div255(c.g * ((d >> 8) & 0xFF)) << 8 |
+               div255(c.b * ((d >> 16) & 0xFF)) << 16 | (d & 0xFF000000u);
+    }
+};
+
+// dst = src, transparent texels included.
+template <bool Tinted>
+struct Copy : PixelByPixel<Copy<Tinted>> {
+    Tint tint;
+    explicit Copy(const Tint& t) : tint(t) {}
+    uint32_t operator()(uint32_t t, uint32_t) const {
+        const Rgba c = modulate<Tinted>(t, tint);
+        return c.r | c.g << 8 | c.b << 16 | c.a << 24;
+    }
+};
+
+// One edge of a convex shape, from its upper end down.
+struct Edge {
+    float yTop, yBottom, xTop, slope;
+};
+
+// The smallest whole number at least x, for x already held within [lo, hi] (pixel bounds).
+inline int ceilWithin(float x, int lo, int hi) {
+    if (!(x > static_cast<float>(lo))) return lo;  // NaN too
+    if (x >= static_cast<float>(hi)) return hi;
+    const int i = static_cast<int>(x);  // x > lo >= 0: truncation rounds down
+    return i + (static_cast<float>(i) < x);
+}
+
+// Calls row(y, xBegin, xEnd) for the pixels of each row whose centres lie in the convex polygon,
+// within `clip`. Left and top edges are in, right and bottom edges out, and an edge is measured
+// from its upper end whichever shape it bounds: shapes sharing an edge (a nine-slice box, a
+// radial fan) neither overlap nor leave a gap between them.
+template <class Row>
+void scanConvex(const SDL_FPoint* points, int count, const Box& clip, Row&& row) {
+    Edge edges[4];
+    int edgeCount = 0;
+    float minY = points[0].y, maxY = points[0].y;
+    for (int i = 0; i < count; ++i) {
+        SDL_FPoint a = points[i], b = points[(i + 1) % count];
+        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return;
+        minY = std::min(minY, a.y);
+        maxY = std::max(maxY, a.y);
+        if (a.y == b.y) continue;  // level: crosses no row centre
+        if (b.y < a.y) std::swap(a, b);
+        edges[edgeCount++] = Edge{a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)};
+    }
+    if (edgeCount < 2) return;
+    // Rows whose centres y + 0.5 lie in [minY, maxY).
+    const int firstRow = ceilWithin(minY - 0.5f, clip.y0, clip.y1);
+    const int endRow = ceilWithin(maxY - 0.5f, clip.y0, clip.y1);
+    for (int y = firstRow; y < endRow; ++y) {
+        const float centre = static_cast<float>(y) + 0.5f;
+        float left = INFINITY, right = -INFINITY;
+        for (int i = 0; i < edgeCount; ++i) {
+            const Edge& e = edges[i];
+            if (centre < e.yTop || centre >= e.yBottom) continue;
+            const float x = e.xTop + (centre - e.yTop) * e.slope;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (!(left < right)) continue;
+        // Pixels whose centres x + 0.5 lie in [left, right).
+        const int begin = ceilWithin(left - 0.5f, clip.x0, clip.x1);
+        const int end = ceilWithin(right - 0.5f, clip.x0, clip.x1);
+        if (begin < end) row(y, begin, end);
+    }
+}
+
+// Texels of a surface that may be read: [minX, maxX] x [minY, maxY], inclusive.
+struct Texels {
+    const uint8_t* pixels;
+    int pitch;
+    int minX, minY, maxX, maxY;
+};
+
+// Target pixel centre (x, y) to texel: (ux x + uy y + u0, vx x + vy y + v0).
+struct TexelMap {
+    double ux, uy, u0, vx, vy, v0;
+};
+
+// The map taking three target points to three texel points; false when they enclose no area.
+bool mapThrough(const SDL_FPoint p[3], const SDL_FPoint t[3], TexelMap* map) {
+    const double e1x = p[1].x - p[0].x, e1y = p[1].y - p[0].y, e2x = p[2].x - p[0].x, e2y = p[2].y - p[0].y;
+    const double det = e1x * e2y - e1y * e2x;
+    if (!(std::fabs(det) > 1e-9)) return false;
+    const double f1u = t[1].x - t[0].x, f1v = t[1].y - t[0].y, f2u = t[2].x - t[0].x, f2v = t[2].y - t[0].y;
+    map->ux = (e2y * f1u - e1y * f2u) / det;
+    map->uy = (e1x * f2u - e2x * f1u) / det;
+    map->vx = (e2y * f1v - e1y * f2v) / det;
+    map->vy = (e1x * f2v - e2x * f1v) / det;
+    map->u0 = t[0].x - map->ux * p[0].x - map->uy * p[0].y;
+    map->v0 = t[0].y - map->vx * p[0].x - map->vy * p[0].y;
+    return std::isfinite(map->ux + map->uy + map->u0 + map->vx + map->vy + map->v0);
+}
+
+// 16.16 fixed point, held to [lo, hi] (lo >= 0, so truncation rounds down).
+inline int32_t toFixed(double texel, int32_t lo, int32_t hi) {
+    const double f = texel * 65536.0;
+    return !(f > lo) ? lo : (f >= hi ? hi : static_cast<int32_t>(f));
+}
+
+// The step from texel `from` over n - 1 pixels: the map's own, unless the last pixel would land
+// outside [lo, hi], when it is shortened to end there.
+inline int32_t stepFrom(int32_t from, double perPixel, int n, int32_t lo, int32_t hi) {
+    if (n < 2) return 0;
+    const double step = perPixel * 65536.0;
+    const int32_t fixedStep = static_cast<int32_t>(std::max(-2147483647.0, std::min(2147483647.0, step)));
+    const int64_t last = from + static_cast<int64_t>(fixedStep) * (n - 1);
+    if (last < lo) return static_cast<int32_t>((lo - from) / (n - 1));
+    if (last > hi) return static_cast<int32_t>((hi - from) / (n - 1));
+    return fixedStep;
+}
+
+// Texel fetchers: next() gives the texel for the next pixel of the row, next4() the next four.
+#if defined(__SSE2__)
+#define KORVEL_FETCH4(fetch) \
+    __m128i next4() { \
+        const uint32_t a = next(), b = next(), c = next(), d = next(); \
+        return _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d)); \
+    }
+#else
+#define KORVEL_FETCH4(fetch)
+#endif
+
+// A whole texel row at one texel a pixel (unscaled, unturned): read straight along.
+struct AlongRow {
+    const uint32_t* in;
+    uint32_t next() { return *in++; }
+#if defined(__SSE2__)
+    __m128i next4() {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        in += 4;
+        return t;
+    }
+#endif
+};
+
+// One texel row, stepped through (scaled or mirrored, not turned).
+struct StepRow {
+    const uint32_t* in;
+    int32_t u, du;
+    uint32_t next() {
+        const uint32_t t = in[u >> 16];
+        u += du;
+        return t;
+    }
+    KORVEL_FETCH4(StepRow)
+};
+
+// Across texel rows (turned).
+struct StepBoth {
+    const uint8_t* pixels;
+    int pitch;
+    int32_t u, v, du, dv;
+    uint32_t next() {
+        const uint32_t t = reinterpret_cast<const uint32_t*>(pixels + (v >> 16) * pitch)[u >> 16];
+        u += du;
+        v += dv;
+        return t;
+    }
+    KORVEL_FETCH4(StepBoth)
+};
+
+// One colour (the tint alone does the colouring).
+struct Flat {
+    uint32_t next() { return 0xFFFFFFFFu; }
+#if defined(__SSE2__)
+    __m128i next4() { return _mm_set1_epi32(-1); }
+#endif
+};
+
+#undef KORVEL_FETCH4
+
+template <class Op>
+void fillTextured(SDL_Surface* target, const SDL_FPoint* points, int count, const Box& clip, const Texels& src,
+                  const TexelMap& map, const Op& op) {
+    const int32_t loU = src.minX << 16, hiU = (src.maxX << 16) | 0xFFFF;
+    const int32_t loV = src.minY << 16, hiV = (src.maxY << 16) | 0xFFFF;
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    scanConvex(points, count, clip, [&](int y, int x0, int x1) {
+        // The row's first texel and its step, both keeping every texel of the row inside the
+        // source rectangle (rounding may put an edge pixel's centre a hair outside it).
+        const double cy = y + 0.5, first = x0 + 0.5;
+        const int32_t u = toFixed(map.ux * first + map.uy * cy + map.u0, loU, hiU);
+        const int32_t v = toFixed(map.vx * first + map.vy * cy + map.v0, loV, hiV);
+        const int n = x1 - x0;
+        const int32_t du = stepFrom(u, map.ux, n, loU, hiU);
+        const int32_t dv = stepFrom(v, map.vx, n, loV, hiV);
+        auto* out = reinterpret_cast<uint32_t*>(base + y * target->pitch) + x0;
+        if (dv == 0) {
+            const auto* in = reinterpret_cast<const uint32_t*>(src.pixels + (v >> 16) * src.pitch);
+            if (du == 65536) {
+                AlongRow fetch{in + (u >> 16)};
+                op.row(out, n, fetch);
+            } else {
+                StepRow fetch{in, u, du};
+                op.row(out, n, fetch);
+            }
+            return;
+        }
+        StepBoth fetch{src.pixels, src.pitch, u, v, du, dv};
+        op.row(out, n, fetch);
+    });
+}
+
+template <class Op>
+void fillFlat(SDL_Surface* target, const SDL_FPoint* points, int count, const Box& clip, const Op& op) {
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    scanConvex(points, count, clip, [&](int y, int x0, int x1) {
+        Flat fetch;
+        op.row(reinterpret_cast<uint32_t*>(base + y * target->pitch) + x0, x1 - x0, fetch);
+    });
+}
+
+// One queued draw: a convex shape in target pixels and what fills it.
+struct Command {
+    SDL_FPoint points[4];
+    int count;
+    Box clip;    // the clip in force when it was drawn
+    int rowBegin, rowEnd;  // rows it can touch, within the clip
+    bool textured;
+    Texels texels;
+    TexelMap map;
+    Tint tint;
+    SDL_BlendMode mode;
+};
+
+// Draws the command's pixels that lie in `box` (within its clip).
+void fill(SDL_Surface* target, const Command& c, const Box& box) {
+    // Fully transparent over or added: nothing changes.
+    if (c.tint.a == 0 && (c.mode == SDL_BLENDMODE_BLEND || c.mode == SDL_BLENDMODE_ADD)) return;
+    if (!c.textured && (c.mode == SDL_BLENDMODE_NONE || (c.mode == SDL_BLENDMODE_BLEND && c.tint.a == 255))) {
+        // An opaque colour (a backdrop, mostly): the pixels are simply set.
+        const uint32_t colour = c.tint.r | c.tint.g << 8 | c.tint.b << 16 | c.tint.a << 24;
+        auto* base = static_cast<uint8_t*>(target->pixels);
+        scanConvex(c.points, c.count, box, [&](int y, int x0, int x1) {
+            std::fill_n(reinterpret_cast<uint32_t*>(base + y * target->pitch) + x0, x1 - x0, colour);
+        });
+        return;
+    }
+    const bool white = c.tint.white();
+    auto run = [&](const auto& op) {
+        if (c.textured) fillTextured(target, c.points, c.count, box, c.texels, c.map, op);
+        else fillFlat(target, c.points, c.count, box, op);
+    };
+    const Tint& tint = c.tint;
+    switch (c.mode) {
+        case SDL_BLENDMODE_NONE: white ? run(Copy<false>(tint)) : run(Copy<true>(tint)); break;
+        case SDL_BLENDMODE_ADD: white ? run(Add<false>(tint)) : run(Add<true>(tint)); break;
+        case SDL_BLENDMODE_MOD: white ? run(Modulate<false>(tint)) : run(Modulate<true>(tint)); break;
+        default: white ? run(Over<false>{tint}) : run(Over<true>{tint}); break;
+    }
+}
+
+}  // namespace raster
+
 }  // namespace
+
+// ---- offscreen frames ----
+// Draws are queued and run when the frame's pixels are wanted (its end, a capture). A big frame's
+// rows are shared among worker threads in interleaved strips; every pixel is still drawn by one
+// thread, in the order of the draws, so the picture does not depend on the number of threads.
+class OffscreenQueue {
+public:
+    explicit OffscreenQueue(SDL_Surface* target) : m_target(target) {}
+    ~OffscreenQueue() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_workers) t.join();
+        releaseSources();
+    }
+
+    void setThreadCount(int threads) {
+        m_threads = threads > 0 ? std::min(threads, kMaxThreads) : defaultThreads();
+    }
+    int getThreadCount() const { return m_threads; }
+
+    // Queues the command, clipped to [x0, x1) x [y0, y1); `source` (the texels it reads, or null)
+    // is kept alive until it has run.
+    void add(raster::Command& command, SDL_Surface* source, int x0, int y0, int x1, int y1) {
+        command.clip = raster::Box{x0, y0, x1, y1};
+        float minY = command.points[0].y, maxY = command.points[0].y;
+        for (int i = 1; i < command.count; ++i) {
+            minY = std::min(minY, command.points[i].y);
+            maxY = std::max(maxY, command.points[i].y);
+        }
+        command.rowBegin = raster::ceilWithin(minY - 0.5f, y0, y1);
+        command.rowEnd = raster::ceilWithin(maxY - 0.5f, y0, y1);
+        if (command.rowBegin >= command.rowEnd) return;
+        if (source && (m_sources.empty() || m_sources.back() != source)) {
+            ++source->refcount;  // SDL_FreeSurface gives it back
+            m_sources.push_back(source);
+        }
+        m_commands.push_back(command);
+        const float minX = std::min({command.points[0].x, command.points[1].x, command.points[2].x,
+                                     command.points[command.count - 1].x});
+        const float maxX = std::max({command.points[0].x, command.points[1].x, command.points[2].x,
+                                     command.points[command.count - 1].x});
+        const float width = std::min(maxX, static_cast<float>(command.clip.x1)) -
+                            std::max(minX, static_cast<float>(command.clip.x0));
+        if (width > 0) m_work += static_cast<double>(width) * (command.rowEnd - command.rowBegin);
+    }
+
+    void flush() {
+        if (m_commands.empty()) return;
+        const int shares = m_work >= kParallelWork ? m_threads : 1;
+        if (shares > 1) {
+            while (static_cast<int>(m_workers.size()) < shares - 1) {
+                const int index = static_cast<int>(m_workers.size()) + 1;
+                m_workers.emplace_back([this, index] { work(index); });
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_shares = shares;
+                m_pending = static_cast<int>(m_workers.size());
+                ++m_generation;
+            }
+            m_wake.notify_all();
+            runShare(0, shares);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, [this] { return m_pending == 0; });
+        } else {
+            runShare(0, 1);
+        }
+        m_commands.clear();  // keeps its room for the next frame
+        m_work = 0;
+        releaseSources();
+    }
+
+private:
+    static constexpr int kMaxThreads = 16;
+    static constexpr int kStripRows = 8;
+    // Below this many pixels a frame is drawn on the calling thread: waking workers costs more.
+    static constexpr double kParallelWork = 150000;
+
+    static int defaultThreads() {
+        const unsigned int cores = std::thread::hardware_concurrency();
+        return static_cast<int>(std::max(1u, std::min(cores, 8u)));
+    }
+
+    // Share `share` of `shares`: the strips of rows numbered share, share + shares, ...
+    void runShare(int share, int shares) {
+        for (const raster::Command& c : m_commands) {
+            if (shares == 1) {
+                raster::fill(m_target, c, c.clip);
+                continue;
+            }
+            const int firstStrip = c.rowBegin / kStripRows;
+            for (int strip = firstStrip + ((share - firstStrip % shares) + shares) % shares;
+                 strip * kStripRows < c.rowEnd; strip += shares) {
+                raster::Box box = c.clip;
+                box.y0 = std::max(box.y0, strip * kStripRows);
+                box.y1 = std::min(box.y1, (strip + 1) * kStripRows);
+                if (box.y0 < box.y1) raster::fill(m_target, c, box);
+            }
+        }
+    }
+
+    void work(int index) {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+            if (m_stop) return;
+            seen = m_generation;
+            const int shares = m_shares;
+            lock.unlock();
+            if (index < shares) runShare(index, shares);
+            lock.lock();
+            if (--m_pending == 0) m_done.notify_one();
+        }
+    }
+
+    void releaseSources() {
+        for (SDL_Surface* source : m_sources) SDL_FreeSurface(source);
+        m_sources.clear();
+    }
+
+    SDL_Surface* m_target;
+    std::vector<raster::Command> m_commands;
+    std::vector<SDL_Surface*> m_sources;
+    double m_work = 0;  // pixels the queued commands may touch
+    int m_threads = defaultThreads();
+
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    uint64_t m_generation = 0;
+    int m_shares = 1;
+    int m_pending = 0;
+    bool m_stop = false;
+};
 
 SdlRenderer::SdlRenderer() : m_alive(std::make_shared<SDL_Renderer*>(nullptr)) {}
 
 SdlRenderer::~SdlRenderer() {
+    m_queue.reset();  // before the target it draws into
     // Textures outliving us must not free what SDL_DestroyRenderer frees.
     m_alive.reset();
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -163,13 +721,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
         ELOG_ERROR(kTag, "cannot create a %dx%d offscreen surface: %s", width, height, SDL_GetError());
         return nullptr;
     }
-    r->m_renderer = SDL_CreateSoftwareRenderer(r->m_surface);
-    if (!r->m_renderer) {
-        ELOG_ERROR(kTag, "cannot create the software renderer: %s", SDL_GetError());
-        return nullptr;
-    }
-    *r->m_alive = r->m_renderer;
     r->updateOutputSize();
+    r->m_clipBox = PixelBox{0, 0, width, height};
+    r->m_queue = std::make_unique<OffscreenQueue>(r->m_surface);
     return r;
 }
 
@@ -240,8 +794,18 @@ Vec2 SdlRenderer::designToPixel(const Vec2& p) const {
 }
 
 void SdlRenderer::beginFrame(const Color4B& clearColor) {
-    IgnoreSystemLeaks ignore;  // only SDL calls here (the driver's lazy set-up)
     ++m_stats.frames;
+    m_clips.clear();
+    m_clipEmpty = false;
+    if (m_surface) {
+        m_queue->flush();  // a frame left unended
+        m_clipBox = PixelBox{0, 0, m_surface->w, m_surface->h};
+        SDL_FillRect(m_surface, nullptr, SDL_MapRGBA(m_surface->format, clearColor.r, clearColor.g, clearColor.b,
+                                                     clearColor.a));
+        m_inFrame = true;
+        return;
+    }
+    IgnoreSystemLeaks ignore;  // only SDL calls here (the driver's lazy set-up)
     updateOutputSize();
     if (m_window && SDL_RenderTargetSupported(m_renderer)) {
         // Frames go through a texture so that a screenshot can read the finished frame after it
@@ -256,8 +820,6 @@ void SdlRenderer::beginFrame(const Color4B& clearColor) {
         }
         if (m_frameTarget) SDL_SetRenderTarget(m_renderer, m_frameTarget);
     }
-    m_clips.clear();
-    m_clipEmpty = false;
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -266,12 +828,12 @@ void SdlRenderer::beginFrame(const Color4B& clearColor) {
 }
 
 void SdlRenderer::endFrame() {
-    IgnoreSystemLeaks ignore;  // only SDL calls here: the driver sets up its swap chain on the first present
     m_inFrame = false;
-    if (!m_window) {
-        SDL_RenderFlush(m_renderer);
+    if (m_queue) {
+        m_queue->flush();
         return;
     }
+    IgnoreSystemLeaks ignore;  // only SDL calls here: the driver sets up its swap chain on the first present
     if (m_frameTarget) {
         SDL_SetRenderTarget(m_renderer, nullptr);
         SDL_RenderSetClipRect(m_renderer, nullptr);
@@ -284,7 +846,8 @@ void SdlRenderer::endFrame() {
 void SdlRenderer::onClipChanged() {
     if (m_clips.empty()) {
         m_clipEmpty = false;
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+        if (m_surface) m_clipBox = PixelBox{0, 0, m_surface->w, m_surface->h};
+        else SDL_RenderSetClipRect(m_renderer, nullptr);
         return;
     }
     const Rect& clip = m_clips.back();
@@ -292,6 +855,11 @@ void SdlRenderer::onClipChanged() {
     const Vec2 bottomRight = designToPixel(Vec2(clip.getMaxX(), clip.getMinY()));
     const int x0 = static_cast<int>(std::lround(topLeft.x)), y0 = static_cast<int>(std::lround(topLeft.y));
     const int x1 = static_cast<int>(std::lround(bottomRight.x)), y1 = static_cast<int>(std::lround(bottomRight.y));
+    if (m_surface) {
+        m_clipBox = PixelBox{std::max(x0, 0), std::max(y0, 0), std::min(x1, m_surface->w), std::min(y1, m_surface->h)};
+        m_clipEmpty = m_clipBox.x1 <= m_clipBox.x0 || m_clipBox.y1 <= m_clipBox.y0;
+        return;
+    }
     // SDL treats an empty rectangle as "no clipping", so an empty clip is kept as a flag instead.
     m_clipEmpty = x1 <= x0 || y1 <= y0;
     if (m_clipEmpty) return;
@@ -330,6 +898,33 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D* texture, bool gray) {
     return data->gray;
 }
 
+SDL_Surface* SdlRenderer::surfaceFor(const Texture2D* texture, bool gray) {
+    SDL_Surface* surface = texture ? texture->getSurface() : nullptr;
+    // Textures hold plain RGBA32 surfaces; anything else (RLE, say) is not read as texels.
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(surface) || !surface->pixels ||
+        surface->w <= 0 || surface->h <= 0 || surface->w > 32767 || surface->h > 32767)
+        return nullptr;
+    if (!gray) return surface;
+    auto* data = dynamic_cast<SdlTextureData*>(texture->getBackendData());
+    if (!data || data->owner.lock() != m_alive) {
+        auto fresh = std::make_unique<SdlTextureData>();
+        fresh->owner = m_alive;
+        data = fresh.get();
+        const_cast<Texture2D*>(texture)->setBackendData(std::move(fresh));
+    }
+    if (!data->graySurface) data->graySurface = grayCopy(surface);
+    return data->graySurface ? data->graySurface : surface;
+}
+
+int SdlRenderer::noteBlendFallback(const BlendFunc& blend) {
+    // Noted once per renderer and function: the map then answers directly.
+    const SDL_BlendMode fallback = nearestBuiltIn(blend);
+    m_blendFallbacks[std::make_pair(static_cast<int>(blend.src), static_cast<int>(blend.dst))] = fallback;
+    ELOG_INFO(kTag, "this renderer cannot compose the blend (%s, %s); drawing with %s instead", factorName(blend.src),
+              factorName(blend.dst), modeName(fallback));
+    return fallback;
+}
+
 void SdlRenderer::applyBlend(SDL_Texture* texture, const BlendFunc& blend) {
     const auto key = std::make_pair(static_cast<int>(blend.src), static_cast<int>(blend.dst));
     auto known = m_blendFallbacks.find(key);
@@ -337,19 +932,37 @@ void SdlRenderer::applyBlend(SDL_Texture* texture, const BlendFunc& blend) {
     const int result =
         texture ? SDL_SetTextureBlendMode(texture, mode) : SDL_SetRenderDrawBlendMode(m_renderer, mode);
     if (result == 0) return;
-    // Noted once per renderer and function: the map then answers directly.
-    const SDL_BlendMode fallback = nearestBuiltIn(blend);
-    m_blendFallbacks[key] = fallback;
-    ELOG_INFO(kTag, "this renderer cannot compose the blend (%s, %s); drawing with %s instead", factorName(blend.src),
-              factorName(blend.dst), modeName(fallback));
+    const auto fallback = static_cast<SDL_BlendMode>(noteBlendFallback(blend));
     if (texture) SDL_SetTextureBlendMode(texture, fallback);
     else SDL_SetRenderDrawBlendMode(m_renderer, fallback);
+}
+
+int SdlRenderer::offscreenBlend(const BlendFunc& blend) {
+    if (blend == BlendFunc::ALPHA_NON_PREMULTIPLIED) return SDL_BLENDMODE_BLEND;  // nearly every draw
+    const SDL_BlendMode mode = exactMode(blend);
+    if (isBuiltIn(mode)) return mode;
+    auto known = m_blendFallbacks.find(std::make_pair(static_cast<int>(blend.src), static_cast<int>(blend.dst)));
+    return known != m_blendFallbacks.end() ? known->second : noteBlendFallback(blend);
 }
 
 void SdlRenderer::drawSolidRect(const AffineTransform& transform, const Rect& rect, const Color4B& color) {
     if (m_clipEmpty || rect.size.width <= 0 || rect.size.height <= 0) return;
     const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
                              {rect.getMaxX(), rect.getMaxY()}, {rect.getMinX(), rect.getMaxY()}};
+    ++m_stats.drawCalls;
+    m_stats.vertices += 4;
+    if (m_surface) {
+        raster::Command c{};
+        c.count = 4;
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = designToPixel(transform.apply(corners[i]));
+            c.points[i] = SDL_FPoint{p.x, p.y};
+        }
+        c.tint = raster::Tint{color.r, color.g, color.b, color.a};
+        c.mode = SDL_BLENDMODE_BLEND;
+        m_queue->add(c, nullptr, m_clipBox.x0, m_clipBox.y0, m_clipBox.x1, m_clipBox.y1);
+        return;
+    }
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = designToPixel(transform.apply(corners[i]));
@@ -360,14 +973,62 @@ void SdlRenderer::drawSolidRect(const AffineTransform& transform, const Rect& re
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     applyBlend(nullptr, BlendFunc::ALPHA_NON_PREMULTIPLIED);
     SDL_RenderGeometry(m_renderer, nullptr, v, 4, kIndices, 6);
-    ++m_stats.drawCalls;
-    m_stats.vertices += 4;
 }
+
+void SdlRenderer::drawTextureOffscreen(const TextureQuad& quad) {
+    SDL_Surface* source = surfaceFor(quad.texture, quad.state == RenderState::Gray);
+    if (!source) return;
+    const Rect& tr = quad.textureRect;
+    // The texels the quad may read: its rectangle, within the texture.
+    // Held to the texture while still floating point: a wild rectangle has no int value.
+    auto texel = [](double v, int lo, int hi) { return static_cast<int>(std::clamp(v, double(lo), double(hi))); };
+    raster::Texels texels{};
+    texels.pitch = source->pitch;
+    texels.minX = texel(std::floor(tr.getMinX()), 0, source->w - 1);
+    texels.minY = texel(std::floor(tr.getMinY()), 0, source->h - 1);
+    texels.maxX = texel(std::ceil(tr.getMaxX()) - 1, texels.minX, source->w - 1);
+    texels.maxY = texel(std::ceil(tr.getMaxY()) - 1, texels.minY, source->h - 1);
+    float u0 = tr.getMinX(), u1 = tr.getMaxX(), vTop = tr.getMinY(), vBottom = tr.getMaxY();
+    if (quad.flipX) std::swap(u0, u1);
+    if (quad.flipY) std::swap(vTop, vBottom);
+    const Rect& r = quad.rect;
+    const Vec2 corners[4] = {{r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()},
+                             {r.getMaxX(), r.getMaxY()}, {r.getMinX(), r.getMaxY()}};
+    raster::Command c{};
+    c.count = 4;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = designToPixel(quad.transform.apply(corners[i]));
+        c.points[i] = SDL_FPoint{p.x, p.y};
+    }
+    // Corners 0, 1 and 3 fix the map (the fourth follows: the quad is a parallelogram).
+    const SDL_FPoint at[3] = {c.points[0], c.points[1], c.points[3]};
+    const SDL_FPoint uv[3] = {{u0, vBottom}, {u1, vBottom}, {u0, vTop}};
+    if (!raster::mapThrough(at, uv, &c.map)) return;
+    texels.pixels = static_cast<const uint8_t*>(source->pixels);
+    c.textured = true;
+    c.texels = texels;
+    const SDL_Color color = vertexColor(quad.color, quad.state);
+    c.tint = raster::Tint{color.r, color.g, color.b, color.a};
+    c.mode = static_cast<SDL_BlendMode>(offscreenBlend(quad.blend));
+    m_queue->add(c, source, m_clipBox.x0, m_clipBox.y0, m_clipBox.x1, m_clipBox.y1);
+}
+
+void SdlRenderer::setThreadCount(int threads) {
+    if (m_queue) m_queue->setThreadCount(threads);
+}
+
+int SdlRenderer::getThreadCount() const { return m_queue ? m_queue->getThreadCount() : 1; }
 
 void SdlRenderer::drawTexture(const TextureQuad& quad) {
     if (m_clipEmpty || !quad.texture || quad.rect.size.width == 0 || quad.rect.size.height == 0 ||
         quad.textureRect.size.width <= 0 || quad.textureRect.size.height <= 0)
         return;
+    if (m_surface) {
+        drawTextureOffscreen(quad);
+        ++m_stats.drawCalls;
+        m_stats.vertices += 4;
+        return;
+    }
     SDL_Texture* texture = textureFor(quad.texture, quad.state == RenderState::Gray);
     if (!texture) return;
     const float tw = static_cast<float>(quad.texture->getPixelsWide());
@@ -405,9 +1066,45 @@ void SdlRenderer::drawTexture(const TextureQuad& quad) {
     m_stats.vertices += 4;
 }
 
+void SdlRenderer::drawTrianglesOffscreen(const TriangleBatch& batch) {
+    SDL_Surface* source = nullptr;
+    if (batch.texture) {
+        source = surfaceFor(batch.texture, batch.state == RenderState::Gray);
+        if (!source) return;
+    }
+    const SDL_Color color = vertexColor(batch.color, batch.state);
+    raster::Command c{};
+    c.count = 3;
+    c.tint = raster::Tint{color.r, color.g, color.b, color.a};
+    c.mode = static_cast<SDL_BlendMode>(offscreenBlend(batch.blend));
+    if (source) {
+        c.textured = true;
+        c.texels = raster::Texels{static_cast<const uint8_t*>(source->pixels), source->pitch, 0, 0, source->w - 1,
+                                  source->h - 1};
+    }
+    const size_t count = batch.vertices.size() / 3 * 3;
+    for (size_t i = 0; i < count; i += 3) {
+        SDL_FPoint uv[3];
+        for (int k = 0; k < 3; ++k) {
+            const TexturedVertex& in = batch.vertices[i + k];
+            const Vec2 p = designToPixel(batch.transform.apply(in.position));
+            c.points[k] = SDL_FPoint{p.x, p.y};
+            uv[k] = SDL_FPoint{in.texCoord.x, in.texCoord.y};
+        }
+        if (source && !raster::mapThrough(c.points, uv, &c.map)) continue;
+        m_queue->add(c, source, m_clipBox.x0, m_clipBox.y0, m_clipBox.x1, m_clipBox.y1);
+    }
+}
+
 void SdlRenderer::drawTriangles(const TriangleBatch& batch) {
     const size_t count = batch.vertices.size() / 3 * 3;
     if (m_clipEmpty || count == 0) return;
+    if (m_surface) {
+        drawTrianglesOffscreen(batch);
+        ++m_stats.drawCalls;
+        m_stats.vertices += static_cast<unsigned int>(count);
+        return;
+    }
     SDL_Texture* texture = nullptr;
     float tw = 1, th = 1;
     if (batch.texture) {
@@ -417,31 +1114,31 @@ void SdlRenderer::drawTriangles(const TriangleBatch& batch) {
         th = static_cast<float>(batch.texture->getPixelsHigh());
     }
     const SDL_Color color = vertexColor(batch.color, batch.state);
-    std::vector<SDL_Vertex> v(count);
+    m_vertices.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const TexturedVertex& in = batch.vertices[i];
         const Vec2 p = designToPixel(batch.transform.apply(in.position));
-        v[i].position = SDL_FPoint{p.x, p.y};
-        v[i].color = color;
-        v[i].tex_coord = SDL_FPoint{in.texCoord.x / tw, in.texCoord.y / th};
+        m_vertices[i].position = SDL_FPoint{p.x, p.y};
+        m_vertices[i].color = color;
+        m_vertices[i].tex_coord = SDL_FPoint{in.texCoord.x / tw, in.texCoord.y / th};
     }
     applyBlend(texture, batch.blend);
     if (texture && isTransposed(batch.transform)) {
         // One triangle per call, so that none pairs up into a blit (see drawTexture).
-        for (size_t i = 0; i < count; i += 3) SDL_RenderGeometry(m_renderer, texture, &v[i], 3, nullptr, 0);
+        for (size_t i = 0; i < count; i += 3) SDL_RenderGeometry(m_renderer, texture, &m_vertices[i], 3, nullptr, 0);
     } else {
-        SDL_RenderGeometry(m_renderer, texture, v.data(), static_cast<int>(count), nullptr, 0);
+        SDL_RenderGeometry(m_renderer, texture, m_vertices.data(), static_cast<int>(count), nullptr, 0);
     }
     ++m_stats.drawCalls;
     m_stats.vertices += static_cast<unsigned int>(count);
 }
 
 SDL_Surface* SdlRenderer::captureFrame() {
-    if (!m_renderer) return nullptr;
     if (m_surface) {
-        SDL_RenderFlush(m_renderer);
+        m_queue->flush();
         return SDL_ConvertSurfaceFormat(m_surface, SDL_PIXELFORMAT_RGBA32, 0);
     }
+    if (!m_renderer) return nullptr;
     // The window: read the frame texture (the frame in progress or the last one shown).
     SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
     if (m_frameTarget) SDL_SetRenderTarget(m_renderer, m_frameTarget);

@@ -1,21 +1,26 @@
 #pragma once
-// The SDL back ends: `offscreen` draws with SDL's software renderer into a memory surface (no
-// window, no video subsystem, works without a display); `window` draws into a resizable window.
+// The SDL back ends: `offscreen` draws into a memory surface with its own rasterizer (no window,
+// no video subsystem, works without a display); `window` draws into a resizable window through an
+// SDL renderer.
 // Design space (y up) is stretched to the target (y down) with exact fit: x and y scale
 // independently. Textures are uploaded on first draw and kept in their back-end slot.
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace engine {
+
+class OffscreenQueue;
 
 class SdlRenderer : public Renderer {
 public:
@@ -41,6 +46,7 @@ public:
 
     bool isWindow() const { return m_window != nullptr; }
     SDL_Window* getWindow() const { return m_window; }
+    // The window's SDL renderer; null offscreen (it draws by itself).
     SDL_Renderer* getSdlRenderer() const { return m_renderer; }
     // The target's size in pixels (the window's drawable size follows resizes).
     int getOutputWidth() const { return m_outputWidth; }
@@ -50,15 +56,31 @@ public:
     const Size& getDesignSize() const { return m_designSize; }
     // Design point to target pixel (y flipped).
     Vec2 designToPixel(const Vec2& design) const;
+    // Offscreen: how many threads share out the rows of a big frame (0: one a core, up to 8). The
+    // picture is the same for any number.
+    void setThreadCount(int threads);
+    int getThreadCount() const;
 
 private:
+    // Pixels [x0, x1) x [y0, y1) of the offscreen target that may be drawn.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+
     SdlRenderer();
     bool updateOutputSize();
     void onClipChanged() override;
     SDL_Texture* textureFor(const Texture2D* texture, bool gray);
+    // The offscreen target's texels for a texture (its own surface, or a cached grey copy).
+    SDL_Surface* surfaceFor(const Texture2D* texture, bool gray);
     // Sets the blend mode on the texture (or the draw colour when null), falling back to the
     // nearest built-in mode when the renderer rejects a composed one.
     void applyBlend(SDL_Texture* texture, const BlendFunc& blend);
+    // The mode the offscreen target draws with: the exact one when built in, else the nearest.
+    int offscreenBlend(const BlendFunc& blend);
+    int noteBlendFallback(const BlendFunc& blend);
+    void drawTextureOffscreen(const TextureQuad& quad);
+    void drawTrianglesOffscreen(const TriangleBatch& batch);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -70,11 +92,14 @@ private:
     Size m_designSize{1280, 720};
     bool m_inFrame = false;
     bool m_clipEmpty = false;
+    PixelBox m_clipBox;  // offscreen: the clip in force, within the target
+    std::unique_ptr<OffscreenQueue> m_queue;  // offscreen: the frame's draws, run when its pixels are wanted
     bool m_ownsVideo = false;
     // Textures' back-end data check this to know whether their SDL textures still exist.
     std::shared_ptr<SDL_Renderer*> m_alive;
     // Composed modes the renderer refused, with the built-in mode used instead.
     std::map<std::pair<int, int>, int> m_blendFallbacks;
+    std::vector<SDL_Vertex> m_vertices;  // window: reused by every triangle batch
 };
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,9 +17,12 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/Director.h"
+#include "engine/nodes/FontRegistry.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/ProgressTimer.h"
@@ -456,6 +461,246 @@ TEST_F(RenderTest, FrameIsNotBlankAndItsPngReadsBackTheSame) {
     EXPECT_FALSE(Director::getInstance()->saveScreenshot(m_dir + "/null.png"));
 }
 
+// near() for loops over many pixels: no message built.
+bool within(const Color4B& a, const Color4B& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// Calls f(pixel) for the frame pixels covering a design-space box.
+template <class F>
+void forPixelsIn(SDL_Surface* s, const Rect& box, F&& f) {
+    const int x0 = static_cast<int>(std::floor(box.getMinX())), x1 = static_cast<int>(std::ceil(box.getMaxX()));
+    const int y0 = static_cast<int>(std::floor(720.0f - box.getMaxY()));
+    const int y1 = static_cast<int>(std::ceil(720.0f - box.getMinY()));
+    for (int y = std::max(y0, 0); y < std::min(y1, s->h); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, s->w); ++x) f(pixelOf(s, x, y));
+}
+
+// Pixels in a design-space box that differ from `background` by more than a faint edge does.
+int litPixels(SDL_Surface* s, const Rect& box, const Color4B& background) {
+    int lit = 0;
+    forPixelsIn(s, box, [&](const Color4B& p) { lit += !within(p, background, 40); });
+    return lit;
+}
+
+// A label's box in design space (labels are anchored at their centre).
+Rect boxOf(Label* label) {
+    const Size size = label->getContentSize();
+    return Rect(label->getPositionX() - size.width / 2, label->getPositionY() - size.height / 2, size.width, size.height);
+}
+
+// The four strips just outside a box, `gap` away and `width` wide.
+std::vector<Rect> ringAround(const Rect& box, float gap, float width) {
+    return {Rect(box.getMinX() - gap - width, box.getMinY() - gap - width, box.size.width + 2 * (gap + width), width),
+            Rect(box.getMinX() - gap - width, box.getMaxY() + gap, box.size.width + 2 * (gap + width), width),
+            Rect(box.getMinX() - gap - width, box.getMinY() - gap, width, box.size.height + 2 * gap),
+            Rect(box.getMaxX() + gap, box.getMinY() - gap, width, box.size.height + 2 * gap)};
+}
+
+TEST_F(RenderTest, ScreenshotOfASmallSceneShowsEachPartAndTheText) {
+    ASSERT_FALSE(FontRegistry::getInstance()->fallbackFontPath().empty())
+        << "no CJK font installed (scripts/setup installs fonts-droid-fallback)";
+    const Color4B background(20, 30, 60, 255);
+    Scene* scene = Scene::create();
+    scene->addChild(ColorLayer::create(background, 1280, 720));
+    scene->addChild(spriteAt(quadrantTexture(64, 32), 150, 600));  // x 118..182, y 584..616
+    NineSliceSprite* box = NineSliceSprite::createWithSpriteFrame(SpriteFrame::createWithTexture(
+        makeTexture(30, 30, [](int x, int y) {
+            const bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
+            return edgeX && edgeY ? kBlue : (edgeX || edgeY ? kGreen : kYellow);
+        })));
+    box->setPreferredSize(Size(200, 100));
+    box->setPosition(450, 600);  // x 350..550, y 550..650
+    scene->addChild(box);
+    ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(solidTexture(100, 40, kCyan)));
+    bar->setType(ProgressTimer::Type::Bar);
+    bar->setMidpoint(Vec2(0, 0));
+    bar->setBarChangeRate(Vec2(1, 0));
+    bar->setPercentage(50);
+    bar->setPosition(900, 600);  // x 850..950, y 580..620; the left half shown
+    scene->addChild(bar);
+    Node* stencil = Node::create();
+    stencil->setContentSize(Size(100, 50));
+    stencil->setPosition(1000, 150);  // 1000..1100 x 150..200
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->addChild(spriteAt(solidTexture(200, 200, kMagenta), 1050, 175));
+    scene->addChild(clip);
+    Label* chinese = Label::createWithSystemFont("点击任务模式", "DroidSansFallback", 32);
+    chinese->setPosition(640, 400);
+    scene->addChild(chinese);
+    Label* latin = Label::createWithSystemFont("Score 12345", "Arial", 24);
+    latin->setTextColor(Color4B(255, 220, 0, 255));
+    latin->setPosition(640, 300);
+    scene->addChild(latin);
+    m_harness->runScene(scene);
+
+    const std::string path = m_dir + "/scene.png";
+    ASSERT_TRUE(Director::getInstance()->saveScreenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    m_frames.emplace_back(shot, SDL_FreeSurface);
+    expectPixels(shot, {
+        {"sprite: top left red", 130, 610, kRed},
+        {"sprite: bottom right white", 170, 590, kWhite},
+        {"box: corner", 355, 645, kBlue},
+        {"box: stretched edge", 450, 645, kGreen},
+        {"box: centre", 450, 600, kYellow},
+        {"bar: the left half", 870, 600, kCyan},
+        {"bar: not the right half", 930, 600, background},
+        {"clipped: inside the stencil", 1050, 175, kMagenta},
+        {"clipped: cut off above it", 1050, 230, background},
+        {"clipped: cut off left of it", 980, 175, background},
+        {"background between the parts", 640, 600, background},
+    });
+
+    // Text: ink inside each label's box, in every character's share of it, and none around it.
+    const Rect chineseBox = boxOf(chinese);
+    ASSERT_GT(chineseBox.size.width, 6 * 24.0f);
+    ASSERT_GT(chineseBox.size.height, 24.0f);
+    const float cell = chineseBox.size.width / 6;
+    for (int i = 0; i < 6; ++i) {
+        const Rect glyph(chineseBox.getMinX() + i * cell, chineseBox.getMinY(), cell, chineseBox.size.height);
+        const int ink = litPixels(shot, glyph, background);
+        // A CJK glyph at 32 px inks well over a tenth of its cell, but is no filled box.
+        EXPECT_GT(ink, glyph.size.width * glyph.size.height / 10) << "character " << i;
+        EXPECT_LT(ink, glyph.size.width * glyph.size.height * 3 / 4) << "character " << i;
+    }
+    const Rect latinBox = boxOf(latin);
+    const Rect word(latinBox.getMinX(), latinBox.getMinY(), latinBox.size.width * 5 / 11, latinBox.size.height);
+    const Rect digits(latinBox.getMinX() + latinBox.size.width * 6 / 11, latinBox.getMinY(),
+                      latinBox.size.width * 5 / 11, latinBox.size.height);
+    EXPECT_GT(litPixels(shot, word, background), 60);
+    EXPECT_GT(litPixels(shot, digits, background), 60);
+    for (const Rect& label : {chineseBox, latinBox})
+        for (const Rect& strip : ringAround(label, 2, 4)) EXPECT_EQ(litPixels(shot, strip, background), 0);
+    // The Latin text is drawn in its own colour: its strongest ink is yellow.
+    Color4B strongest = background;
+    for (int y = 720 - static_cast<int>(latinBox.getMaxY()); y < 720 - static_cast<int>(latinBox.getMinY()); ++y)
+        for (int x = static_cast<int>(latinBox.getMinX()); x < static_cast<int>(latinBox.getMaxX()); ++x) {
+            const Color4B c = pixelOf(shot, x, y);
+            if (c.r + c.g > strongest.r + strongest.g) strongest = c;
+        }
+    EXPECT_TRUE(near(strongest, Color4B(255, 220, 0, 255), 12));
+}
+
+// Translucent shapes made of pieces (a nine-slice box's nine quads, a radial fan's triangles)
+// blend to one flat colour: an edge two pieces share drawn twice would show a third colour, and
+// one drawn by neither would leave background inside the shape.
+TEST_F(RenderTest, TranslucentPiecesMeetWithoutSeams) {
+    const Color4B shaded(128, 0, 127, 255);  // white tinted red, at half opacity, over blue
+    const float kPi = 3.14159265f;
+    // Where a point of the node's space lies: 1 well inside the shape, -1 well outside, 0 within
+    // `margin` of its outline (pixel centres there may go either way).
+    using Where = std::function<int(const Vec2&, float margin)>;
+    auto inBox = [](float w, float h) {
+        return [=](const Vec2& p, float m) {
+            if (p.x > m && p.x < w - m && p.y > m && p.y < h - m) return 1;
+            return p.x < -m || p.x > w + m || p.y < -m || p.y > h + m ? -1 : 0;
+        };
+    };
+    // A 30 x 30 radial fan around its centre, `percent` of a turn clockwise from twelve.
+    auto inFan = [&](float percent) {
+        return [=](const Vec2& p, float m) {
+            const int box = inBox(30, 30)(p, m);
+            if (percent >= 100 || box == -1) return box;
+            const float dx = p.x - 15, dy = p.y - 15, r = std::sqrt(dx * dx + dy * dy);
+            if (r < 2 * m) return 0;
+            float a = std::atan2(dx, dy);
+            if (a < 0) a += 2 * kPi;
+            const float sweep = percent / 100 * 2 * kPi, slack = m / r;
+            if (a > slack && a < sweep - slack) return box;
+            return a > sweep + slack && a < 2 * kPi - slack ? -1 : 0;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<Node*()> make;  // each frame lets go of what the last one made
+        Where where;
+    };
+    auto box = [](float w, float h, float scale, float rotation) {
+        return [=]() -> Node* {
+            NineSliceSprite* b =
+                NineSliceSprite::createWithSpriteFrame(SpriteFrame::createWithTexture(solidTexture(30, 30, kWhite)));
+            b->setPreferredSize(Size(w, h));
+            b->setScale(scale);
+            b->setRotation(rotation);
+            return b;
+        };
+    };
+    auto radial = [](float percent, float rotation) {
+        return [=]() -> Node* {
+            ProgressTimer* r = ProgressTimer::create(Sprite::createWithTexture(solidTexture(30, 30, kWhite)));
+            r->setPercentage(percent);
+            r->setScale(4);
+            r->setRotation(rotation);
+            return r;
+        };
+    };
+    const Case cases[] = {
+        {"nine-slice box at a fractional place and scale", box(101.7f, 57.3f, 1.37f, 0), inBox(101.7f, 57.3f)},
+        {"nine-slice box turned 30 degrees", box(120, 70, 1, 30), inBox(120, 70)},
+        {"radial progress, full", radial(100, 0), inFan(100)},
+        {"radial progress at 62%, turned", radial(62, 17), inFan(62)},
+    };
+    for (const Case& c : cases) {
+        Scene* scene = Scene::create();
+        scene->addChild(ColorLayer::create(kBlue, 1280, 720));
+        Node* shape = c.make();
+        shape->setPosition(640.3f, 360.6f);
+        shape->setColor(Color3B(255, 0, 0));
+        shape->setOpacity(128);
+        scene->addChild(shape);
+        SDL_Surface* frame = render(scene);
+        const float margin = 2 / shape->getScale();  // two pixels, in the node's units
+        int inside = 0, holes = 0, spills = 0, doubled = 0;
+        for (int y = 240; y < 480; ++y)
+            for (int x = 520; x < 760; ++x) {
+                const Color4B p = pixelOf(frame, x, y);
+                const bool isShaded = within(p, shaded, 1), isBackground = within(p, kBlue, 0);
+                doubled += !isShaded && !isBackground;
+                const int where = c.where(shape->convertToNodeSpace(Vec2(x + 0.5f, 720 - (y + 0.5f))), margin);
+                inside += where == 1;
+                holes += where == 1 && !isShaded;
+                spills += where == -1 && !isBackground;
+            }
+        EXPECT_GT(inside, 4000) << c.what;
+        EXPECT_EQ(holes, 0) << c.what;
+        EXPECT_EQ(spills, 0) << c.what;
+        EXPECT_EQ(doubled, 0) << c.what;
+    }
+}
+
+TEST_F(RenderTest, FramesAreTheSameOnOneThreadAndOnSeveral) {
+    Texture2D* textures[] = {quadrantTexture(64, 64), makeTexture(48, 32, [](int x, int y) {
+                                 return Color4B(static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 7), 200, 180);
+                             })};
+    Scene* scene = Scene::create();
+    // Enough area (several full screens) that the rows are shared out.
+    for (int i = 0; i < 120; ++i) {
+        Sprite* sprite = spriteAt(textures[i % 2], static_cast<float>((i * 97) % 1280), static_cast<float>((i * 53) % 720));
+        sprite->setRotation(static_cast<float>((i * 37) % 360));
+        sprite->setScale(1.5f + static_cast<float>(i % 4));
+        sprite->setOpacity(static_cast<uint8_t>(120 + i));
+        if (i % 5 == 0) sprite->setColor(Color3B(255, 128, 0));
+        if (i % 7 == 0) sprite->setBlendFunc(BlendFunc::ADDITIVE);
+        scene->addChild(sprite);
+    }
+    m_renderer->setThreadCount(1);
+    SDL_Surface* one = render(scene);
+    m_renderer->setThreadCount(4);
+    ASSERT_EQ(m_renderer->getThreadCount(), 4);
+    m_harness->step();
+    SDL_Surface* four = capture();
+    int differingRows = 0;
+    for (int y = 0; y < one->h; ++y)
+        differingRows += std::memcmp(static_cast<uint8_t*>(one->pixels) + y * one->pitch,
+                                     static_cast<uint8_t*>(four->pixels) + y * four->pitch, one->w * 4) != 0;
+    EXPECT_EQ(differingRows, 0);
+    EXPECT_GT(litPixels(one, Rect(0, 0, 1280, 720), kBlack), 1280 * 720 / 2);
+}
+
 TEST(RenderTarget, ExactFitScalesEachAxisOnItsOwn) {
     engine::testing::Harness harness;
     auto renderer = SdlRenderer::createOffscreen(640, 480);
@@ -501,6 +746,28 @@ TEST(RenderTarget, TexturesOutliveRenderersAndMoveBetweenThem) {
         SDL_FreeSurface(frame);
         // The renderer goes first; the texture's uploaded copy must not be freed twice.
     }
+    // A texture let go of after its draw, before the frame ends, still shows in that frame.
+    auto renderer = SdlRenderer::createOffscreen(64, 64);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setDesignSize(Size(64, 64));
+    renderer->beginFrame(kBlack);
+    for (RenderState state : {RenderState::Normal, RenderState::Gray}) {
+        Texture2D* passing = solidTexture(8, 8, kGreen);  // its one reference is the pool's
+        WeakRef<Texture2D> watch(passing);
+        TextureQuad quad;
+        quad.texture = passing;
+        quad.textureRect = Rect(0, 0, 8, 8);
+        quad.rect = Rect(state == RenderState::Gray ? 16.0f : 0.0f, 0, 8, 8);
+        quad.state = state;
+        renderer->drawTexture(quad);
+        AutoreleasePool::getInstance()->clear();
+        ASSERT_TRUE(watch.expired());
+    }
+    renderer->endFrame();
+    SDL_Surface* frame = renderer->captureFrame();
+    EXPECT_EQ(pixelOf(frame, 4, 60), kGreen);
+    EXPECT_EQ(pixelOf(frame, 20, 60), Color4B(150, 150, 150, 255));
+    SDL_FreeSurface(frame);
 }
 
 TEST(RenderTarget, ClipRectsIntersectAndAnEmptyOneHidesEverything) {
@@ -939,6 +1206,13 @@ TEST_F(RenderTest, MalformedSheetIsOneClearLogLine) {
         {"fields", R"({"texture": "atlas.png", "frames": {"a": {"x": 0, "y": 0, "w": 8},
             "b": {"x": 0, "y": 0, "w": 8, "h": 8}, "c": {"x": 0, "y": 0, "w": 8, "h": 8, "rotated": true}}})",
          "2 bad frame(s) skipped, 1 added (first: 'a': needs whole-number x, y, w and h)", 1},
+        // "First" is the file's order, not the names'.
+        {"file-order", R"({"texture": "atlas.png", "frames": {"z": {"x": 0, "y": 0, "w": 8, "h": 8, "rotated": 1},
+            "b": {"x": 0, "y": 0, "w": 0.5, "h": 8}, "a": {"x": 0, "y": 0, "w": 8, "h": 8}}})",
+         "(first: 'z': \"rotated\" is not a boolean)", 1},
+        // Sheets are strict JSON: no comments, nothing after the value.
+        {"comment", "// atlas\n{\"texture\": \"atlas.png\", \"frames\": {}}", "bad JSON", 0},
+        {"trailing", R"({"texture": "atlas.png", "frames": {}} {})", "bad JSON", 0},
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -177,6 +177,8 @@ TEST(ToolsText, JsonBothWays) {
     }
     EXPECT_TRUE(tools->stringToJson("").isNull());
     EXPECT_TRUE(tools->stringToJson("not json").isNull());
+    // Nesting past the reader's limit makes it throw; a server reply must not end the game.
+    EXPECT_TRUE(tools->stringToJson(std::string(5000, '[')).isNull());
 }
 
 TEST(ToolsText, HeadUrlKey) {

@@ -1,0 +1,31 @@
+#include "Base/TableData.h"
+
+engine::Size TableData::tableCellSizeForIndex(engine::TableView* table, ssize_t idx) {
+    return engine::TableViewDataSource::tableCellSizeForIndex(table, idx);
+}
+
+engine::Size TableData::cellSizeForTable(engine::TableView* table) {
+    return engine::TableViewDataSource::cellSizeForTable(table);
+}
+
+ssize_t TableData::numberOfCellsInTableView(engine::TableView*) { return static_cast<ssize_t>(m_items.size()); }
+
+bool TableData::init() { return true; }
+
+void TableData::tableCellHighlight(engine::TableView* table, engine::TableViewCell* cell) {
+    engine::TableViewDelegate::tableCellHighlight(table, cell);
+}
+
+void TableData::tableCellUnhighlight(engine::TableView* table, engine::TableViewCell* cell) {
+    engine::TableViewDelegate::tableCellUnhighlight(table, cell);
+}
+
+void TableData::tableCellWillRecycle(engine::TableView* table, engine::TableViewCell* cell) {
+    engine::TableViewDelegate::tableCellWillRecycle(table, cell);
+}
+
+const std::string& TableData::itemAt(ssize_t idx) const {
+    static const std::string kNone;
+    if (idx < 0 || static_cast<size_t>(idx) >= m_items.size()) return kNone;
+    return m_items[static_cast<size_t>(idx)];
+}

@@ -1,0 +1,3 @@
+#include "Base/ZelqEditBoxImpl.h"
+
+ZelqEditBoxImpl::~ZelqEditBoxImpl() = default;

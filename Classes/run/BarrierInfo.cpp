@@ -1,0 +1,3 @@
+#include "run/BarrierInfo.h"
+
+BarrierInfo::BarrierInfo() : m_position(0.0f, 0.0f) {}

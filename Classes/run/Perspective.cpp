@@ -1,0 +1,51 @@
+#include "run/Perspective.h"
+
+#include "engine/nodes/Node.h"
+
+Perspective* Perspective::create() { return new Perspective(); }
+
+Perspective::Perspective() : m_node(engine::Node::create()) {
+    m_node->setPosition(0.0f, 0.0f);
+    m_node->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+}
+
+Perspective::~Perspective() = default;
+
+void Perspective::addPerspectiveLayer(PerspectiveLayer* layer) {
+    if (!layer) return;
+    m_layers.emplace_back(layer);
+    layer->addToView(this);
+}
+
+// The strips are walked over a copy: a strip's update may reach back into the group.
+void Perspective::setHorizontalDistance(float distance) {
+    for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->setHorizontalDistance(distance);
+}
+
+void Perspective::setVerticalDistance(float distance) {
+    for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->setVerticalDistance(distance);
+}
+
+void Perspective::update(float dt) {
+    for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->update(dt);
+}
+
+void Perspective::stop() {
+    for (const auto& layer : m_layers) layer->stop();
+}
+
+void Perspective::restore() {
+    for (const auto& layer : m_layers) layer->restore();
+}
+
+void Perspective::standby() {
+    for (const auto& layer : m_layers) layer->standby();
+}
+
+void Perspective::goNormal() {
+    for (const auto& layer : m_layers) layer->goNormal();
+}
+
+void Perspective::setVisable(bool visible) {
+    for (const auto& layer : m_layers) layer->setVisable(visible);
+}

@@ -1,0 +1,98 @@
+#include "run/PerspectiveLayer.h"
+
+
+#include "engine/nodes/Node.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
+
+namespace {
+
+// A picture by sprite-frame name, else by image file; null when it is neither.
+engine::Sprite* makePicture(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name)) return sprite;
+    if (!engine::FileUtils::getInstance()->isFileExist(name)) return nullptr;
+    engine::Sprite* sprite = engine::Sprite::create(name);
+    return sprite && sprite->getTexture() ? sprite : nullptr;
+}
+
+}  // namespace
+
+PerspectiveLayer::PerspectiveLayer(float offsetRate, float startX, bool screenBlend)
+    : m_node(engine::Node::create()), m_offsetRate(offsetRate), m_startX(startX), m_screenBlend(screenBlend) {
+    m_node->setPosition(0.0f, 0.0f);
+    m_node->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+}
+
+PerspectiveLayer::~PerspectiveLayer() = default;
+
+void PerspectiveLayer::update(float dt) {
+    m_node->setVisible(m_visible);
+    move();
+}
+
+void PerspectiveLayer::move() {
+    if (!m_moving) return;
+    m_node->setPosition(m_normal ? m_distance.x * m_offsetRate : m_distance.x, m_distance.y);
+    clearUnusedTextures();
+    addNewTextures();
+    // Out of range means a screen beyond the filled edge: a picture the fill has just added
+    // never counts, or it would be dropped and added again every frame.
+    if (m_dropBeyondRight) removeElementsOutofRange(2 * SCREEN_WIDTH + m_rightMargin);
+}
+
+void PerspectiveLayer::setHorizontalDistance(float distance) {
+    m_distance = engine::Vec2(distance, m_node->getPositionY());
+}
+
+void PerspectiveLayer::setVerticalDistance(float distance) { m_distance.y = distance; }
+
+void PerspectiveLayer::setDistance(float x, float y) { m_distance = engine::Vec2(x, y); }
+
+engine::Vec2 PerspectiveLayer::screenToNode(float x) const { return m_node->convertToNodeSpace(engine::Vec2(x, 0.0f)); }
+
+void PerspectiveLayer::clearUnusedTextures() {
+    const float left = screenToNode(m_leftMargin).x;
+    dropSprites([left](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width < left; });
+}
+
+void PerspectiveLayer::addNewTextures() {
+    if (!m_elementGenerator) return;
+    const float right = screenToNode(SCREEN_WIDTH + m_rightMargin).x;
+    float next = m_sprites.empty() ? m_startX
+                                   : m_sprites.back()->getPositionX() + m_sprites.back()->getContentSize().width;
+    while (next < right) {
+        engine::Sprite* sprite = makePicture(m_elementGenerator->nextElement());
+        // A missing picture stops the fill for this update; the next one tries again.
+        if (!sprite) return;
+        const float x = next + m_elementGenerator->nextGap();
+        const float end = x + sprite->getContentSize().width;
+        // A picture that does not carry the fill forward (zero width, or a gap that eats its
+        // width) would repeat here for ever; the strip ends for this update instead.
+        if (!(end > next)) return;
+        if (m_screenBlend) sprite->setBlendFunc(engine::BlendFunc::SCREEN);
+        sprite->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+        sprite->setPosition(x, 0.0f);
+        m_sprites.emplace_back(sprite);
+        m_node->addChild(sprite, -1);
+        next = end;
+    }
+}
+
+void PerspectiveLayer::removeElementsOutofRange(float x) {
+    const float bound = screenToNode(x).x;
+    dropSprites([bound](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width > bound; });
+}
+
+void PerspectiveLayer::dropSprites(const std::function<bool(engine::Sprite*)>& gone) {
+    std::vector<engine::RefPtr<engine::Sprite>> kept;
+    kept.reserve(m_sprites.size());
+    for (const engine::RefPtr<engine::Sprite>& sprite : m_sprites) {
+        if (gone(sprite.get())) {
+            sprite->removeFromParentAndCleanup(true);
+        } else {
+            kept.push_back(sprite);
+        }
+    }
+    m_sprites.swap(kept);
+}
