@@ -1,6 +1,9 @@
 #include "Base/Button.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "Base/ZelqData.h"
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -114,6 +117,8 @@ Button* Button::create(const std::string& buttonFrame, const std::string& coverF
 }
 
 Button::~Button() {
+    std::vector<Button*>& live = ZelqData::getInstance()->getBtns();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // Parts may outlive the button (a running action holds its target): their steps call back here.
     for (engine::Node* part : {static_cast<engine::Node*>(m_cover), static_cast<engine::Node*>(m_marker),
                                static_cast<engine::Node*>(m_readySprite), static_cast<engine::Node*>(m_glowSprite),
@@ -230,6 +235,7 @@ bool Button::setupTouch() {
     if (m_touchListener) return true;
     m_touchListener = engine::EventListenerTouchOneByOne::createFor(this, true);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_touchListener, this);
+    ZelqData::getInstance()->getBtns().push_back(this);
     return true;
 }
 

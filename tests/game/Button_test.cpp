@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "Base/ZelqData.h"
 #include "ControlsTestSupport.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ProgressTimer.h"
@@ -251,3 +255,13 @@ TEST_F(ButtonTest, FreshCoolDownButtonSwallowsTapsButDoesNotClick) {
 }
 
 }  // namespace
+
+TEST_F(ButtonTest, LiveButtonsAreListedOnTheBlackboardUntilTheyGo) {
+    std::vector<Button*>& live = ZelqData::getInstance()->getBtns();
+    Button* button = Button::create("btn.png");
+    button->retain();
+    EXPECT_EQ(std::count(live.begin(), live.end(), button), 1);
+    button->release();
+    stage.harness.step();  // the pool lets go of it at the frame's end
+    EXPECT_EQ(std::count(live.begin(), live.end(), button), 0);
+}
