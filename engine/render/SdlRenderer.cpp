@@ -217,7 +217,9 @@ struct PixelByPixel {
 
 #if defined(__SSE2__)
 // x / 255 rounded down in each 16-bit lane, exactly, for any x.
-inline __m128i div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+inline __m128i div255(__m128i x) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
 #endif
 
 // dst = src * srcA + dst * (1 - srcA); alpha likewise. Nearly every draw: four pixels a step
@@ -420,15 +422,18 @@ inline int32_t stepFrom(int32_t from, double perPixel, int n, int32_t lo, int32_
 }
 
 // Texel fetchers: next() gives the texel for the next pixel of the row, next4() the next four.
+
+// next4() as four next()s, for fetchers with no quicker way.
+template <class Fetch>
+struct OneByOne {
 #if defined(__SSE2__)
-#define KORVEL_FETCH4(fetch) \
-    __m128i next4() { \
-        const uint32_t a = next(), b = next(), c = next(), d = next(); \
-        return _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d)); \
+    __m128i next4() {
+        Fetch& f = static_cast<Fetch&>(*this);
+        const uint32_t a = f.next(), b = f.next(), c = f.next(), d = f.next();
+        return _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
     }
-#else
-#define KORVEL_FETCH4(fetch)
 #endif
+};
 
 // A whole texel row at one texel a pixel (unscaled, unturned): read straight along.
 struct AlongRow {
@@ -444,29 +449,30 @@ struct AlongRow {
 };
 
 // One texel row, stepped through (scaled or mirrored, not turned).
-struct StepRow {
+struct StepRow : OneByOne<StepRow> {
     const uint32_t* in;
     int32_t u, du;
+    StepRow(const uint32_t* row, int32_t from, int32_t step) : in(row), u(from), du(step) {}
     uint32_t next() {
         const uint32_t t = in[u >> 16];
         u += du;
         return t;
     }
-    KORVEL_FETCH4(StepRow)
 };
 
 // Across texel rows (turned).
-struct StepBoth {
+struct StepBoth : OneByOne<StepBoth> {
     const uint8_t* pixels;
     int pitch;
     int32_t u, v, du, dv;
+    StepBoth(const uint8_t* texels, int rowBytes, int32_t fromU, int32_t fromV, int32_t stepU, int32_t stepV)
+        : pixels(texels), pitch(rowBytes), u(fromU), v(fromV), du(stepU), dv(stepV) {}
     uint32_t next() {
         const uint32_t t = reinterpret_cast<const uint32_t*>(pixels + (v >> 16) * pitch)[u >> 16];
         u += du;
         v += dv;
         return t;
     }
-    KORVEL_FETCH4(StepBoth)
 };
 
 // One colour (the tint alone does the colouring).
@@ -476,8 +482,6 @@ struct Flat {
     __m128i next4() { return _mm_set1_epi32(-1); }
 #endif
 };
-
-#undef KORVEL_FETCH4
 
 template <class Op>
 void fillTextured(SDL_Surface* target, const SDL_FPoint* points, int count, const Box& clip, const Texels& src,
@@ -501,12 +505,12 @@ void fillTextured(SDL_Surface* target, const SDL_FPoint* points, int count, cons
                 AlongRow fetch{in + (u >> 16)};
                 op.row(out, n, fetch);
             } else {
-                StepRow fetch{in, u, du};
+                StepRow fetch(in, u, du);
                 op.row(out, n, fetch);
             }
             return;
         }
-        StepBoth fetch{src.pixels, src.pitch, u, v, du, dv};
+        StepBoth fetch(src.pixels, src.pitch, u, v, du, dv);
         op.row(out, n, fetch);
     });
 }
@@ -902,7 +906,7 @@ SDL_Surface* SdlRenderer::surfaceFor(const Texture2D* texture, bool gray) {
     SDL_Surface* surface = texture ? texture->getSurface() : nullptr;
     // Textures hold plain RGBA32 surfaces; anything else (RLE, say) is not read as texels.
     if (!surface || surface->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(surface) || !surface->pixels ||
-        surface->w <= 0 || surface->h <= 0 || surface->w > 32767 || surface->h > 32767)
+        surface->pitch % 4 != 0 || surface->w <= 0 || surface->h <= 0 || surface->w > 32767 || surface->h > 32767)
         return nullptr;
     if (!gray) return surface;
     auto* data = dynamic_cast<SdlTextureData*>(texture->getBackendData());
@@ -975,9 +979,9 @@ void SdlRenderer::drawSolidRect(const AffineTransform& transform, const Rect& re
     SDL_RenderGeometry(m_renderer, nullptr, v, 4, kIndices, 6);
 }
 
-void SdlRenderer::drawTextureOffscreen(const TextureQuad& quad) {
+bool SdlRenderer::drawTextureOffscreen(const TextureQuad& quad) {
     SDL_Surface* source = surfaceFor(quad.texture, quad.state == RenderState::Gray);
-    if (!source) return;
+    if (!source) return false;
     const Rect& tr = quad.textureRect;
     // The texels the quad may read: its rectangle, within the texture.
     // Held to the texture while still floating point: a wild rectangle has no int value.
@@ -1003,7 +1007,7 @@ void SdlRenderer::drawTextureOffscreen(const TextureQuad& quad) {
     // Corners 0, 1 and 3 fix the map (the fourth follows: the quad is a parallelogram).
     const SDL_FPoint at[3] = {c.points[0], c.points[1], c.points[3]};
     const SDL_FPoint uv[3] = {{u0, vBottom}, {u1, vBottom}, {u0, vTop}};
-    if (!raster::mapThrough(at, uv, &c.map)) return;
+    if (!raster::mapThrough(at, uv, &c.map)) return true;  // no area: nothing to fill
     texels.pixels = static_cast<const uint8_t*>(source->pixels);
     c.textured = true;
     c.texels = texels;
@@ -1011,6 +1015,7 @@ void SdlRenderer::drawTextureOffscreen(const TextureQuad& quad) {
     c.tint = raster::Tint{color.r, color.g, color.b, color.a};
     c.mode = static_cast<SDL_BlendMode>(offscreenBlend(quad.blend));
     m_queue->add(c, source, m_clipBox.x0, m_clipBox.y0, m_clipBox.x1, m_clipBox.y1);
+    return true;
 }
 
 void SdlRenderer::setThreadCount(int threads) {
@@ -1024,7 +1029,7 @@ void SdlRenderer::drawTexture(const TextureQuad& quad) {
         quad.textureRect.size.width <= 0 || quad.textureRect.size.height <= 0)
         return;
     if (m_surface) {
-        drawTextureOffscreen(quad);
+        if (!drawTextureOffscreen(quad)) return;
         ++m_stats.drawCalls;
         m_stats.vertices += 4;
         return;
@@ -1066,11 +1071,11 @@ void SdlRenderer::drawTexture(const TextureQuad& quad) {
     m_stats.vertices += 4;
 }
 
-void SdlRenderer::drawTrianglesOffscreen(const TriangleBatch& batch) {
+bool SdlRenderer::drawTrianglesOffscreen(const TriangleBatch& batch) {
     SDL_Surface* source = nullptr;
     if (batch.texture) {
         source = surfaceFor(batch.texture, batch.state == RenderState::Gray);
-        if (!source) return;
+        if (!source) return false;
     }
     const SDL_Color color = vertexColor(batch.color, batch.state);
     raster::Command c{};
@@ -1094,13 +1099,14 @@ void SdlRenderer::drawTrianglesOffscreen(const TriangleBatch& batch) {
         if (source && !raster::mapThrough(c.points, uv, &c.map)) continue;
         m_queue->add(c, source, m_clipBox.x0, m_clipBox.y0, m_clipBox.x1, m_clipBox.y1);
     }
+    return true;
 }
 
 void SdlRenderer::drawTriangles(const TriangleBatch& batch) {
     const size_t count = batch.vertices.size() / 3 * 3;
     if (m_clipEmpty || count == 0) return;
     if (m_surface) {
-        drawTrianglesOffscreen(batch);
+        if (!drawTrianglesOffscreen(batch)) return;
         ++m_stats.drawCalls;
         m_stats.vertices += static_cast<unsigned int>(count);
         return;

@@ -3,7 +3,9 @@
 // no video subsystem, works without a display); `window` draws into a resizable window through an
 // SDL renderer.
 // Design space (y up) is stretched to the target (y down) with exact fit: x and y scale
-// independently. Textures are uploaded on first draw and kept in their back-end slot.
+// independently. The window uploads textures on first draw and keeps them in their back-end slot;
+// offscreen reads their pixels where they are, and queues its draws until the frame's pixels are
+// wanted (endFrame, captureFrame).
 #include <map>
 #include <memory>
 #include <string>
@@ -78,9 +80,11 @@ private:
     void applyBlend(SDL_Texture* texture, const BlendFunc& blend);
     // The mode the offscreen target draws with: the exact one when built in, else the nearest.
     int offscreenBlend(const BlendFunc& blend);
+    // Logs (once) and remembers the built-in mode drawn instead of a composed one.
     int noteBlendFallback(const BlendFunc& blend);
-    void drawTextureOffscreen(const TextureQuad& quad);
-    void drawTrianglesOffscreen(const TriangleBatch& batch);
+    // False when the texture has no texels to read (nothing drawn).
+    bool drawTextureOffscreen(const TextureQuad& quad);
+    bool drawTrianglesOffscreen(const TriangleBatch& batch);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;

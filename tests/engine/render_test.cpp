@@ -486,7 +486,8 @@ int litPixels(SDL_Surface* s, const Rect& box, const Color4B& background) {
 // A label's box in design space (labels are anchored at their centre).
 Rect boxOf(Label* label) {
     const Size size = label->getContentSize();
-    return Rect(label->getPositionX() - size.width / 2, label->getPositionY() - size.height / 2, size.width, size.height);
+    return Rect(label->getPositionX() - size.width / 2, label->getPositionY() - size.height / 2, size.width,
+                size.height);
 }
 
 // The four strips just outside a box, `gap` away and `width` wide.
@@ -560,13 +561,24 @@ TEST_F(RenderTest, ScreenshotOfASmallSceneShowsEachPartAndTheText) {
     ASSERT_GT(chineseBox.size.width, 6 * 24.0f);
     ASSERT_GT(chineseBox.size.height, 24.0f);
     const float cell = chineseBox.size.width / 6;
+    std::vector<std::vector<bool>> inkOf(6);
     for (int i = 0; i < 6; ++i) {
         const Rect glyph(chineseBox.getMinX() + i * cell, chineseBox.getMinY(), cell, chineseBox.size.height);
         const int ink = litPixels(shot, glyph, background);
         // A CJK glyph at 32 px inks well over a tenth of its cell, but is no filled box.
         EXPECT_GT(ink, glyph.size.width * glyph.size.height / 10) << "character " << i;
         EXPECT_LT(ink, glyph.size.width * glyph.size.height * 3 / 4) << "character " << i;
+        forPixelsIn(shot, Rect(glyph.getMinX(), glyph.getMinY(), std::floor(cell), glyph.size.height),
+                    [&](const Color4B& p) { inkOf[i].push_back(!within(p, background, 40)); });
     }
+    // Six different characters, so six different shapes: a font without them draws one
+    // missing-glyph box six times.
+    for (int i = 0; i < 6; ++i)
+        for (int j = i + 1; j < 6; ++j) {
+            int differing = 0;
+            for (size_t k = 0; k < inkOf[i].size() && k < inkOf[j].size(); ++k) differing += inkOf[i][k] != inkOf[j][k];
+            EXPECT_GT(differing, 60) << "characters " << i << " and " << j;
+        }
     const Rect latinBox = boxOf(latin);
     const Rect word(latinBox.getMinX(), latinBox.getMinY(), latinBox.size.width * 5 / 11, latinBox.size.height);
     const Rect digits(latinBox.getMinX() + latinBox.size.width * 6 / 11, latinBox.getMinY(),
@@ -679,7 +691,8 @@ TEST_F(RenderTest, FramesAreTheSameOnOneThreadAndOnSeveral) {
     Scene* scene = Scene::create();
     // Enough area (several full screens) that the rows are shared out.
     for (int i = 0; i < 120; ++i) {
-        Sprite* sprite = spriteAt(textures[i % 2], static_cast<float>((i * 97) % 1280), static_cast<float>((i * 53) % 720));
+        Sprite* sprite =
+            spriteAt(textures[i % 2], static_cast<float>((i * 97) % 1280), static_cast<float>((i * 53) % 720));
         sprite->setRotation(static_cast<float>((i * 37) % 360));
         sprite->setScale(1.5f + static_cast<float>(i % 4));
         sprite->setOpacity(static_cast<uint8_t>(120 + i));
