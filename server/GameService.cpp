@@ -651,16 +651,8 @@ Json::Value GameService::rankEntry(int uid, int chapter) {
         "SELECT u.id, COALESCE(u.rolename, ''), COALESCE(b.score, 0), u.cup, u.cuplevel, u.age, u.figureurl_qq"
         " FROM users u LEFT JOIN best_scores b ON b.uid=u.id AND b.chapter=?2 WHERE u.id=?1");
     q.bind(1, uid).bind(2, chapter);
-    Json::Value row(Json::objectValue);
-    if (!q.step()) return row;
-    row["uid"] = q.i32(0);
-    row["rolename"] = q.text(1);
-    row["score"] = q.i32(2);
-    row["cup"] = q.i32(3);
-    row["cuplevel"] = q.i32(4);
-    row["age"] = q.i32(5);
-    row["figureurl_qq"] = q.text(6);
-    return row;
+    if (!q.step()) return Json::Value(Json::objectValue);
+    return rankRow(q);
 }
 
 Json::Value GameService::itemList(int uid, const std::string& kind) {

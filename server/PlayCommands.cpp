@@ -135,14 +135,7 @@ Json::Value GameService::scoreRank(const Json::Value& m) {
             " ORDER BY b.score DESC, u.id LIMIT ?");
         q.bind(1, chapter).bind(2, kRankListSize);
         while (q.step()) {
-            Json::Value row(Json::objectValue);
-            row["uid"] = q.i32(0);
-            row["rolename"] = q.text(1);
-            row["score"] = q.i32(2);
-            row["cup"] = q.i32(3);
-            row["cuplevel"] = q.i32(4);
-            row["age"] = q.i32(5);
-            row["figureurl_qq"] = q.text(6);
+            Json::Value row = rankRow(q);
             list.append(row);
         }
     }
@@ -168,14 +161,7 @@ Json::Value GameService::friendScoreRank(const Json::Value& m) {
             " WHERE f.uid=?1 ORDER BY s DESC, u.id");
         q.bind(1, uid).bind(2, chapter).bind(3, localDay(now()));
         while (q.step()) {
-            Json::Value row(Json::objectValue);
-            row["uid"] = q.i32(0);
-            row["rolename"] = q.text(1);
-            row["score"] = q.i32(2);
-            row["cup"] = q.i32(3);
-            row["cuplevel"] = q.i32(4);
-            row["age"] = q.i32(5);
-            row["figureurl_qq"] = q.text(6);
+            Json::Value row = rankRow(q);
             row["result"] = q.i32(7);
             list.append(row);
         }

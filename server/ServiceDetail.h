@@ -9,6 +9,7 @@
 #include <string>
 
 #include "server/GameService.h"
+#include "server/Sqlite.h"
 
 namespace korvel::server::detail {
 
@@ -29,6 +30,20 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && 
 inline int64_t localDay(int64_t ms) { return floorDiv(ms + kLocalOffsetMs, kDayMs); }
 inline int64_t arenaPeriod(int64_t ms) { return floorDiv(ms + kLocalOffsetMs, kArenaPeriodMs); }
 inline int64_t nextLocalMidnightMs(int64_t ms) { return (localDay(ms) + 1) * kDayMs - kLocalOffsetMs; }
+
+// One ranking row from the current result of a query whose first seven columns are
+// uid, rolename, score, cup, cuplevel, age and figureurl_qq.
+inline Json::Value rankRow(Query& q) {
+    Json::Value row(Json::objectValue);
+    row["uid"] = q.i32(0);
+    row["rolename"] = q.text(1);
+    row["score"] = q.i32(2);
+    row["cup"] = q.i32(3);
+    row["cuplevel"] = q.i32(4);
+    row["age"] = q.i32(5);
+    row["figureurl_qq"] = q.text(6);
+    return row;
+}
 
 // A refusal that the dispatcher turns into {"<command>Response": {"code", "error"}}.
 // kCommandDefault stands for the command's own error code.
