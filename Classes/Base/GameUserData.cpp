@@ -376,19 +376,7 @@ void GameUserData::initNativeData() {
         m_roleName = memberText(user, "rolename");
         m_figureUrlQQ = memberText(user, "figureurl_qq");
         m_openId = memberText(user, "openid");
-        m_exp = memberInt(user, "exp");
-        m_age = memberInt(user, "age");
-        m_gold = memberInt(user, "gold");
-        m_diamond = memberInt(user, "diamond");
-        m_strength = memberInt(user, "strength");
-        m_rank = memberInt(user, "rank");
-        m_bone = memberInt(user, "bone");
-        m_cup = memberInt(user, "cup");
-        m_cupLevel = memberInt(user, "cuplevel");
-        m_techPoint = memberInt(user, "techpoint");
-        m_dayNum = memberInt(user, "daynum");
-        m_lastLoginTime = memberInt(user, "lastlogintime");
-        m_isAward = memberBool(user, "isaward");
+        readCounters(user);
         m_props->initNativeData();
         m_pets->initNativeData();
         m_techs->initNativeData();
@@ -505,19 +493,7 @@ void GameUserData::updateServerData(const std::string& text) {
     }
     const Json::Value& roleName = member(user, "rolename");
     m_roleName = roleName.isNull() ? "no_name" : toText(roleName);
-    m_exp = memberInt(user, "exp");
-    m_age = memberInt(user, "age");
-    m_gold = memberInt(user, "gold");
-    m_diamond = memberInt(user, "diamond");
-    m_strength = memberInt(user, "strength");
-    m_rank = memberInt(user, "rank");
-    m_bone = memberInt(user, "bone");
-    m_cup = memberInt(user, "cup");
-    m_cupLevel = memberInt(user, "cuplevel");
-    m_techPoint = memberInt(user, "techpoint");
-    m_dayNum = memberInt(user, "daynum");
-    m_lastLoginTime = memberInt(user, "lastlogintime");
-    m_isAward = memberBool(user, "isaward");
+    readCounters(user);
 
     double nextRankTime = toDouble(member(user, "nextranktime"));
     double serverTime = toDouble(member(reply, "stime"));
@@ -907,3 +883,21 @@ void GameUserData::setCurrentPetInfo(int scene, int waterFlag, int pet) {
 }
 
 void GameUserData::setSelecetedPet(int, int, int) {}
+
+// The profile's numbers, as the stored record and the login reply both carry them.
+void GameUserData::readCounters(const Json::Value& user) {
+    using namespace safeJson;
+    m_exp = memberInt(user, "exp");
+    m_age = memberInt(user, "age");
+    m_gold = memberInt(user, "gold");
+    m_diamond = memberInt(user, "diamond");
+    m_strength = memberInt(user, "strength");
+    m_rank = memberInt(user, "rank");
+    m_bone = memberInt(user, "bone");
+    m_cup = memberInt(user, "cup");
+    m_cupLevel = memberInt(user, "cuplevel");
+    m_techPoint = memberInt(user, "techpoint");
+    m_dayNum = memberInt(user, "daynum");
+    m_lastLoginTime = memberInt(user, "lastlogintime");
+    m_isAward = memberBool(user, "isaward");
+}

@@ -134,6 +134,7 @@ public:
     GameUserData& operator=(const GameUserData&) = delete;
 
 private:
+    void readCounters(const Json::Value& user);
     // Posts "1018" with the kind and the payload as compact JSON text.
     void postSync(const std::string& kind, const Json::Value& payload);
     int uidNumber();
