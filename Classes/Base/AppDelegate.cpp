@@ -1,8 +1,10 @@
 #include "Base/AppDelegate.h"
 
 #include "Base/DialogManager.h"
+#include "Base/LoadingScene.h"
 #include "Base/SceneManager.h"
 #include "Base/UpdateNoticeDlg.h"
+#include "Base/ZelqLogoScene.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/Director.h"
@@ -22,6 +24,8 @@ AppDelegate::~AppDelegate() {
 bool AppDelegate::applicationDidFinishLaunching() {
     // Dialog builders are registered here: the static library drops self-registering objects.
     UpdateNoticeDlg::registerFactory();
+    SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
+    SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) {
         director->setOpenGLView(engine::GLView::createWithRect("Korvel", engine::Rect(0, 0, 1280, 720), 1.0f));
