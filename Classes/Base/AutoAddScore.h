@@ -4,7 +4,6 @@
 // units up, so big numbers finish in a few dozen steps.
 #include <functional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -22,17 +21,8 @@ public:
     void setPlus(bool plus) { m_plus = plus; }
     template <typename T>
     void setEndCallBack(void (T::*method)(), T* target) {
-        m_endCallBack = nullptr;
-        if (!target || !method) return;
-        if constexpr (std::is_base_of_v<engine::Ref, T>) {
-            // A target freed before the end is skipped, never called.
-            engine::WeakRef<T> weak(target);
-            m_endCallBack = [weak, method]() {
-                if (T* alive = weak.get()) (alive->*method)();
-            };
-        } else {
-            m_endCallBack = [target, method]() { (target->*method)(); };
-        }
+        // A target freed before the end is skipped, never called.
+        m_endCallBack = engine::bindMember(target, method);
     }
     // Calls the end callback, then leaves the parent.
     void destroyAutoAddScore();

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <type_traits>
 
 #include "engine/base/Ref.h"
 #include "engine/nodes/Label.h"
@@ -46,17 +45,8 @@ public:
 
     template <typename T>
     void setEndCallBack(void (T::*method)(), T* target) {
-        m_endCallBack = nullptr;
-        if (!target || !method) return;
-        if constexpr (std::is_base_of_v<engine::Ref, T>) {
-            // A target freed before the end is skipped, never called.
-            engine::WeakRef<T> weak(target);
-            m_endCallBack = [weak, method]() {
-                if (T* alive = weak.get()) (alive->*method)();
-            };
-        } else {
-            m_endCallBack = [target, method]() { (target->*method)(); };
-        }
+        // A target freed before the end is skipped, never called.
+        m_endCallBack = engine::bindMember(target, method);
     }
     // Called with the minutes part of the time left whenever its seconds part is 0.
     void setMinEndCallBack(std::function<void(int)> callback) { m_minEndCallBack = std::move(callback); }

@@ -3,7 +3,6 @@
 // It swings in, stays a moment, rises and fades, and removes itself.
 #include <functional>
 #include <string>
-#include <type_traits>
 
 #include "engine/nodes/Node.h"
 
@@ -24,17 +23,8 @@ public:
     // Runs when the toast has risen, before it leaves its parent; a null target means none.
     template <typename T>
     void setEndCallBack(T* target, void (T::*method)()) {
-        m_endCallBack = nullptr;
-        if (!target || !method) return;
-        if constexpr (std::is_base_of_v<engine::Ref, T>) {
-            // A target freed before the end is skipped, never called.
-            engine::WeakRef<T> weak(target);
-            m_endCallBack = [weak, method]() {
-                if (T* alive = weak.get()) (alive->*method)();
-            };
-        } else {
-            m_endCallBack = [target, method]() { (target->*method)(); };
-        }
+        // A target freed before the end is skipped, never called.
+        m_endCallBack = engine::bindMember(target, method);
     }
     void setEndCallBack(std::function<void()> callback) { m_endCallBack = std::move(callback); }
     // Rises 20 px and fades in 0.1 s, then calls back and removes itself.

@@ -2,7 +2,9 @@
 // Reference counting. A new object has a count of one; autorelease() hands that
 // reference to the pool, which releases it when the frame ends.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 
@@ -55,6 +57,21 @@ private:
     T* m_object = nullptr;
     std::shared_ptr<bool> m_alive;
 };
+
+// A no-argument callback to target's member; a reference-counted target is held weakly, so a
+// call after it has been freed does nothing. Empty when target or member is missing.
+template <typename T>
+std::function<void()> bindMember(T* target, void (T::*member)()) {
+    if (!target || !member) return {};
+    if constexpr (std::is_base_of_v<Ref, T>) {
+        WeakRef<T> weak(target);
+        return [weak, member]() {
+            if (T* alive = weak.get()) (alive->*member)();
+        };
+    } else {
+        return [target, member]() { (target->*member)(); };
+    }
+}
 
 // Constructs T, runs init(args...), returns it autoreleased; null (and deleted) when init fails.
 template <typename T, typename... Args>
