@@ -1,6 +1,7 @@
 #include "Base/DesktopJavaHost.h"
 
 #include "Base/JavaCallbackPerform.h"
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Log.h"
 #include "engine/base/Settings.h"
 
@@ -33,7 +34,10 @@ void DesktopJavaHost::reportLater(bool login, const std::string& text) {
     waitForResults();
     const JavaCallbackPerform::Native kind = login ? JavaCallbackPerform::LOGIN_RESULT : JavaCallbackPerform::PAY_RESULT;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_threads.emplace_back([kind, text]() { JavaCallbackPerform::handOver(kind, text); });
+    m_threads.emplace_back([kind, text, job = engine::BackgroundJob::start()]() mutable {
+        JavaCallbackPerform::handOver(kind, text);
+        job.done();
+    });
 }
 
 void DesktopJavaHost::waitForResults() {

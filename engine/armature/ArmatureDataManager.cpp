@@ -140,7 +140,8 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& imagePath,
                                                    const std::string& skeletonPath, LoadCallback callback) {
     useCurrentScheduler();
     // Names resolve here: FileUtils belongs to the render thread.
-    Job job{skeletonPath, skeletonPath.empty() ? "" : FileUtils::getInstance()->fullPathForFilename(skeletonPath)};
+    Job job{skeletonPath, skeletonPath.empty() ? "" : FileUtils::getInstance()->fullPathForFilename(skeletonPath),
+            BackgroundJob::start()};
     m_callbacks.push_back(std::move(callback));
     ++m_batchQueued;
     {
@@ -182,6 +183,7 @@ void ArmatureDataManager::workerLoop() {
         m_parsed.push_back(std::move(parsed));
         if (m_scheduler)
             m_scheduler->performFunctionInRenderThread([] { if (g_instance) g_instance->finishParsed(); });
+        job.work.done();
     }
 }
 

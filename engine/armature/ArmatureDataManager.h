@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/armature/ArmatureData.h"
+#include "engine/base/BackgroundJob.h"
 
 namespace engine {
 
@@ -72,6 +73,7 @@ private:
     struct Job {
         std::string skeletonPath;  // as the caller named it
         std::string fullPath;
+        BackgroundJob work;
     };
     struct Parsed {
         std::string skeletonPath;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Log.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -68,6 +69,7 @@ struct Task {
     std::vector<char> data;
     std::vector<char> header;
     bool tooLarge = false;
+    BackgroundJob work = BackgroundJob::start();
 };
 
 }  // namespace
@@ -142,8 +144,10 @@ void deliver(HttpClient* client, const std::shared_ptr<std::atomic<bool>>& alive
 
 void HttpClient::Worker::post(std::shared_ptr<Task> task) {
     Scheduler* scheduler = task->scheduler;
+    std::shared_ptr<Task> queued = task;
     scheduler->performFunctionInRenderThread(
         [client = owner, alive = alive, task = std::move(task)]() { deliver(client, alive, *task); });
+    queued->work.done();
 }
 
 void HttpClient::Worker::run() {

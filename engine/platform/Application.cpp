@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Director.h"
 #include "engine/platform/GLView.h"
@@ -71,6 +72,11 @@ int Application::run(long maxFrames) {
         }
         director->mainLoop(dt);
         ++m_framesRun;
+        // Headless frames run faster than real time: each one waits for the background work
+        // started so far, so its results arrive on the next frame and a run is reproducible.
+        if (!windowed && !BackgroundJob::waitIdle(kHeadlessWaitLimit))
+            ELOG_WARN("app", "background work still runs after %lld ms; going on",
+                      static_cast<long long>(kHeadlessWaitLimit.count()));
         if (windowed) {
             const auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
             std::this_thread::sleep_until(next);

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 // The application base: the game derives from it and answers the three callbacks of a life
 // (launch, background, foreground). The host creates the one application object and drives it,
 // either with run() (the desktop loop) or by calling the steps itself (tests, other hosts).
@@ -8,6 +9,8 @@ class Application {
 public:
     // A headless run without a frame limit stops after this many frames (10 s of game time).
     static constexpr long kHeadlessFrames = 600;
+    // Longest a headless frame waits for background work (above any transfer timeout).
+    static constexpr std::chrono::milliseconds kHeadlessWaitLimit{30000};
 
     // The application object alive now, or null.
     static Application* getInstance();
@@ -26,7 +29,7 @@ public:
     // Launches once and runs frames until quit(), the window closes or `maxFrames` frames have run
     // (negative: no limit in a window, kHeadlessFrames without one). A window runs at the director's
     // frame interval with the measured time; a headless view runs as fast as it can with the fixed
-    // interval as dt. At the end the director is ended, so scenes exit while the game's singletons
+    // interval as dt, each frame first waiting for the background work started so far. At the end the director is ended, so scenes exit while the game's singletons
     // still exist. Returns 0, or 1 when the launch failed.
     int run(long maxFrames = -1);
 

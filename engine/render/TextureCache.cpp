@@ -134,7 +134,7 @@ void TextureCache::addImageAsync(const std::string& fileName, Callback callback)
     m_waiting[fullPath].push_back(std::move(callback));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(fullPath);
+        m_queue.push_back({fullPath, BackgroundJob::start()});
         if (!m_worker.joinable()) m_worker = std::thread([this] { workerLoop(); });
     }
     m_wake.notify_one();
@@ -142,14 +142,15 @@ void TextureCache::addImageAsync(const std::string& fileName, Callback callback)
 
 void TextureCache::workerLoop() {
     for (;;) {
-        std::string path;
+        Queued item;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
             if (m_stop) break;
-            path = m_queue.front();
+            item = std::move(m_queue.front());
             m_queue.erase(m_queue.begin());
         }
+        const std::string& path = item.path;
         // Only the decode runs here; textures are made on the render thread.
         SDL_Surface* surface = IMG_Load(path.c_str());
         if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
@@ -161,6 +162,7 @@ void TextureCache::workerLoop() {
         m_decoded.push_back({path, surface});
         if (m_scheduler)
             m_scheduler->performFunctionInRenderThread([] { if (g_instance) g_instance->finishDecoded(); });
+        item.job.done();
     }
     // SDL keeps per-thread state (its error text) that only its own threads free on exit.
     SDL_TLSCleanup();

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/BackgroundJob.h"
+
 struct SDL_Surface;
 
 namespace engine {
@@ -70,9 +72,13 @@ private:
         std::string path;
         SDL_Surface* surface;
     };
+    struct Queued {
+        std::string path;
+        BackgroundJob job;
+    };
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<std::string> m_queue;
+    std::vector<Queued> m_queue;
     std::vector<Decoded> m_decoded;
     Scheduler* m_scheduler = nullptr;  // retained: where the worker posts its completions
     bool m_stop = false;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -226,6 +228,56 @@ TEST_F(Startup, JavaChannelAnswerForcesGuestLoginEvenWithStoredQQ) {
         harness().stepSeconds(0.6f);
     }
     ::unsetenv("KORVEL_MORE_GAME");
+}
+
+TEST_F(Startup, ServerDownShowsTheDelayBoxWhoseButtonRetriesOnceTheServerIsUp) {
+    // The server is down at launch: its address answers nothing.
+    const std::string downUrl = m_server->url();
+    engine::HttpClient::destroyInstance();
+    m_server.reset();
+    https()->m_baseUrl = downUrl;
+    auto delayBox = [] {
+        for (Node* child : SceneManager::getInstance()->m_curScene->getChildren())
+            if (auto* box = dynamic_cast<CommonDialog*>(child)) return box;
+        return static_cast<CommonDialog*>(nullptr);
+    };
+    SceneManager::getInstance()->changeScene(SceneManager::TAG_LOGO);
+    ASSERT_TRUE(pump([&] { return tag() == SceneManager::TAG_LOADING && delayBox() != nullptr; }));
+    EXPECT_TRUE(buttonsOn(loadingOn(SceneManager::getInstance()->m_curScene)).empty());
+
+    startServer();  // up again (on a new port, which the client is told)
+    tapOnlyButton(delayBox());
+    ASSERT_TRUE(pump([&] { return buttonsOn(loadingOn(SceneManager::getInstance()->m_curScene)).size() == 2; }));
+    EXPECT_EQ(m_requests->count("1001"), 2u);
+    loginAsGuest();
+    EXPECT_EQ(m_requests->count("1004"), 1u);
+    EXPECT_EQ(tag(), SceneManager::TAG_MAIN);
+}
+
+// The real program, headless, against the server: a guest-only channel logs in without input.
+TEST_F(Startup, HeadlessProgramLogsInAsGuestAndReachesTheHub) {
+    char pattern[] = "/tmp/korvel-exe-XXXXXX";
+    const char* dir = ::mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    const std::string command = "env KORVEL_RENDERER=null KORVEL_AUDIO=null KORVEL_MORE_GAME=1 KORVEL_DATA='" +
+                                std::string(dir) + "' KORVEL_SERVER='" + m_server->url() + "' KORVEL_RESOURCES='" +
+                                https_test::resourcesDir() + "' '" + KORVEL_EXECUTABLE + "' --frames 900 2>&1";
+    std::string output;
+    int status = -1;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+        status = ::pclose(pipe);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    EXPECT_EQ(status, 0) << output;
+    // Configuration check, guest registration, then the hub's list requests.
+    ASSERT_EQ(commands("checkDataVersion").size(), 1u) << output;
+    ASSERT_EQ(commands("login").size(), 1u) << output;
+    EXPECT_EQ(commands("login")[0].code, 1);
+    EXPECT_EQ(commands("matchUserList").size(), 3u) << output;
+    EXPECT_EQ(commands("friendScoreRank").size(), 3u) << output;
 }
 
 // ---------------------------------------------------------------- logo and loading without a server

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/base/BackgroundJob.h"
+#include "engine/nodes/Director.h"
+#include "engine/nodes/Scene.h"
+#include "engine/platform/Application.h"
+#include "engine/scheduler/Scheduler.h"
+
+using namespace engine;
+
+namespace {
+
+// Starts slow background work on its first frame and notes the frame its result lands on.
+class SlowWorkScene : public Scene {
+public:
+    void update(float) override {
+        ++frame;
+        if (frame == 1) {
+            Scheduler* scheduler = Director::getInstance()->getScheduler();
+            m_worker = std::thread([this, scheduler, job = BackgroundJob::start()]() mutable {
+                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                scheduler->performFunctionInRenderThread([this] { landedOn = frame; });
+                job.done();
+            });
+        }
+    }
+    void onExit() override {
+        if (m_worker.joinable()) m_worker.join();
+        Scene::onExit();
+    }
+    int frame = 0;
+    int landedOn = 0;
+
+private:
+    std::thread m_worker;
+};
+
+class SlowWorkApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        scene = createWithInit<SlowWorkScene>();
+        scene->retain();
+        scene->scheduleUpdate();
+        Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    ~SlowWorkApp() override {
+        if (scene) scene->release();
+    }
+    SlowWorkScene* scene = nullptr;
+};
+
+}  // namespace
+
+TEST(BackgroundJob, CountsLiveTokensAndWaitsForTheLastOne) {
+    ASSERT_EQ(BackgroundJob::running(), 0);
+    {
+        BackgroundJob empty;
+        EXPECT_EQ(BackgroundJob::running(), 0);
+        BackgroundJob a = BackgroundJob::start();
+        BackgroundJob b = std::move(a);  // moving hands the work over, it does not end it
+        EXPECT_EQ(BackgroundJob::running(), 1);
+        EXPECT_FALSE(BackgroundJob::waitIdle(std::chrono::milliseconds(10)));
+        b.done();
+        b.done();  // once only
+        EXPECT_EQ(BackgroundJob::running(), 0);
+        BackgroundJob c = BackgroundJob::start();
+        EXPECT_EQ(BackgroundJob::running(), 1);
+    }  // a dropped token ends its work
+    EXPECT_TRUE(BackgroundJob::waitIdle(std::chrono::milliseconds(0)));
+}
+
+TEST(Application, HeadlessFramesWaitForBackgroundWorkSoItsResultLandsOnTheNextFrame) {
+    int frames = 0, landedOn = 0;
+    {
+        SlowWorkApp app;
+        EXPECT_EQ(app.run(4), 0);
+        frames = app.scene->frame;
+        landedOn = app.scene->landedOn;
+    }
+    Director::destroyInstance();
+    EXPECT_EQ(frames, 3);  // the scene enters during the first frame and updates from the second
+    // Queued during the wait after the scene's first update, run in the next frame after its updates.
+    EXPECT_EQ(landedOn, 2);
+}
