@@ -5,11 +5,19 @@
 #include "Base/SceneManager.h"
 #include "Base/UpdateNoticeDlg.h"
 #include "Base/ZelqLogoScene.h"
+#include "competition/ChallengeConfirmDialog.h"
+#include "competition/EndlessDialog.h"
+#include "home/MainScene.h"
+#include "home/PropShowDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/GLView.h"
+#include "run/GameResultDialog.h"
+#include "run/PauseDialog.h"
+#include "run/ReviviDialog.h"
+#include "run/RushRunScene.h"
 
 AppDelegate::AppDelegate() = default;
 
@@ -24,8 +32,16 @@ AppDelegate::~AppDelegate() {
 bool AppDelegate::applicationDidFinishLaunching() {
     // Dialog builders are registered here: the static library drops self-registering objects.
     UpdateNoticeDlg::registerFactory();
+    PropShowDlg::registerFactory();
+    PauseDialog::registerFactory();
+    ReviviDialog::registerFactory();
+    GameResultDialog::registerFactory();
+    EndlessDialog::registerFactory();
+    ChallengeConfirmDialog::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
+    SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);
+    SceneManager::registerScene(SceneManager::TAG_RUN, &RushRunScene::createScene);
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) {
         director->setOpenGLView(engine::GLView::createWithRect("Korvel", engine::Rect(0, 0, 1280, 720), 1.0f));

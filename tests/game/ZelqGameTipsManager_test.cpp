@@ -51,6 +51,8 @@ protected:
         m_hud = Layer::create();
         m_scene->addChild(m_hud);
         m_harness->runScene(m_scene);
+        // A manager left by an earlier test loaded its sheet into a cache that is gone.
+        ZelqGameTipsManager::destroyZelqGameTipsManager();
         m_tips = ZelqGameTipsManager::getInstance();
     }
     void TearDown() override {

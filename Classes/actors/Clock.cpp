@@ -1,0 +1,5 @@
+#include "actors/Clock.h"
+
+void Clock::update(float dt) {
+    if (m_running) m_elapsed += dt;
+}

@@ -1,0 +1,352 @@
+#pragma once
+// The hero of a run: a fixed-rotation box that runs rightwards by itself and that the player
+// drives with one hold control (press jumps, a press in the air jumps again, holding after the
+// second jump glides with the glide prop or for the fifth role). It collects coins and props,
+// takes hits, dies, is revived, and at the end of the run hands the result to the profile and
+// opens the result dialog.
+//
+// The run mode builds it, places it with beginAt(layer, 300, 300) and relays the HUD's control;
+// the element layer updates it once a frame and the contact listener calls its onCollideWith
+// handlers from inside the physics step (those only change impulses, flags and animations; any
+// fixture change goes through RunwayElementsLayer::afterStep).
+#include <box2d/box2d.h>
+
+#include <string>
+
+#include "actors/Korvel.h"
+#include "actors/Timer.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+class Animation;
+class Node;
+class Sprite;
+}  // namespace engine
+
+class Barrier;
+class BarrierToWater;
+class Coin;
+class ControlButton;
+class DustEffects;
+class MonsterArrow;
+class Pet;
+class Prop;
+class RidableAnimal;
+class RoomUiLayer;
+class Runway;
+class RunwayElementsLayer;
+class RushRun;
+class RushRunScene;
+class Subway;
+class Villager;
+class VillagerHead;
+class playAnimationData;
+
+class Player : public Korvel {
+public:
+    // The hero's state number (5 and 10 are never used).
+    enum PlayerState {
+        Ready = 0,
+        Run = 1,
+        JumpUp = 2,
+        JumpDown = 3,
+        Glide = 4,
+        PetSkill = 6,
+        Dead = 7,
+        FlyToSky = 8,
+        CatchPet = 9,
+        DropFromSky = 11,
+    };
+
+    // Lifts of the jumps in metres.
+    static constexpr float JUMP_HEIGHT = 7.5f;
+    static constexpr float SECOND_JUMP_HEIGHT = 7.0f;
+    static constexpr float BOUNCE_HEIGHT = 8.0f;
+    // Glide fall speed, m/s (150 px/s).
+    static constexpr float GLIDE_FALL_SPEED = -4.6875f;
+
+    // A hero of a build name "player_1" to "player_5".
+    explicit Player(const std::string& buildName);
+    ~Player() override;
+
+    // Element and actor overrides.
+    std::string className() const override { return "Player"; }
+    // The element position; the 47 px water lift is cancelled while the hero's own water mode is on.
+    engine::Vec2 position() const override;
+    void update(float dt) override;
+    void initArmature(const std::string& name) override;
+    void playCallBack(engine::Ref* ref) override;
+    b2Body* physicalize(b2World& world, const engine::Vec2& position, float wantedVelocity) override;
+    using Korvel::beginAt;
+    // Places the hero at (x, 0) standing in Ready with a preparation movement.
+    void beginAt(RunwayElementsLayer* layer, float x, float wantedVelocity);
+    engine::Node* node() override;
+
+    void setRushRun(RushRun* run) { m_rushRun = run; }
+    RushRun* getRushRun() const { return m_rushRun; }
+
+    // The jump control, relayed by the run mode.
+    void jumpBegin(engine::Vec2 touch);
+    void jumpUpdate(float heldSeconds);
+    void jumpEnd();
+    // The swimming drag (water mode arrives with the water phase).
+    void moveContrl(engine::Vec2 touch);
+    void jumpSecond();
+    // mass x sqrt(-2 x gravity y x h).
+    float calcImpulseForJump(float h);
+    void bounce(float h);
+
+    // Running animation and speed tiers.
+    void playRun();
+    void setRunAnimation();
+    void setAnimationSpeed(float speed);
+    void changeRunEffectHz();
+    float getAnimationSpeed() const { return m_animationSpeed; }
+    float getDistanceSpeed() const { return m_distanceSpeed; }
+
+    // Contact handlers (called by the contact listener).
+    void onCollideWith(Runway* runway);
+    void onCollideWith(RunwayElementsLayer* runway);
+    void onCollideWith(Coin* coin);
+    void onCollideWith(Prop* prop);
+    void onCollideWith(Barrier* barrier);
+    void onCollideWith(Villager* villager);
+    void onCollideWith(BarrierToWater* obstacle);
+    void onCollideWith(MonsterArrow* arrow);
+    void onCollideWith(RidableAnimal* animal);
+    void onCollideWith(Pet* pet);
+    void onCollideWith(VillagerHead* head);
+    void onCollideWith(Subway* subway);
+
+    // Readers for the run mode, the camera, the HUD and the score.
+    int getState() const { return m_state; }
+    void setState(int state) { m_state = state; }
+    bool shouldMoveCamera() const { return m_shouldMoveCamera; }
+    void setShouldMoveCamera(bool follow) { m_shouldMoveCamera = follow; }
+    int getComboScoreBonus() const { return m_comboScoreBonus; }
+    int getComboExpBonus() const { return m_comboExpBonus; }
+    bool isSecondJumpUsed() const { return m_isSecondJump; }
+    int getBlood() const { return m_blood; }
+    // Adds n when the result stays within 0 and the role's maximum; otherwise nothing.
+    void addBlood(int n);
+    int getMaxBlood() const;
+
+    // Pickups and prop effects.
+    void absorbCoin();
+    void absorbEffect();
+    void unAbsorbEffect();
+    bool isAbsorb() const { return m_isAbsorb; }
+    float getMagnetTime() const { return m_magnetTimer.m_interval; }
+    void setCoinPlusRatio(int ratio);
+    float getCoinPlusRatio() const { return static_cast<float>(m_coinPlusRatio); }
+    void glidePropHandler(float seconds);
+    void dashPropHandler(float seconds);
+    void teleportationPropHandler(float distance);
+    void devilPropHandler(int n);
+    void addChongciEffect(const engine::Vec2& position);
+    void hideChongciEffect();
+    bool isGlideProp() const { return m_isGlideProp; }
+    bool isDashing() const { return m_isDash; }
+    bool isShield() const { return m_isShield; }
+    int getShieldTimes() const { return m_shieldTimes; }
+
+    // Damage, death and revive.
+    void hurt();
+    void Invincible(float seconds, bool showGlow);
+    void Uninvincible();
+    bool isInvincible() const { return m_isInvincible; }
+    void die();
+    bool deathOver() const { return m_isDeathOver; }
+    void reviviDialog();
+    void reviveCheck();
+    void showRechargeDialog();
+    void notifyPay();
+    void reviviThunder();
+    void reviviHandle();
+    void payFailed();
+    void closePayDialog();
+    bool isReviving() const { return m_isReviving; }
+
+    // End of the run. reviviCloseBack acts once per run: later calls do nothing.
+    void reviviCloseBack();
+    bool isRunEnded() const { return m_isRunEnded; }
+    void showGameResult(int score, int distance, int gold, int diamond, int type, int cup, int bone, int fragment,
+                        int expNow, int expPlus);
+    void addFragment2Server(int count);
+    void taskCompleteHander();
+    void finishTaskEffect(const engine::Vec2& position);
+    bool isTaskDone() const { return m_isTaskDone; }
+
+    // The element layer's colour overlay.
+    void showLayerColor();
+    void hideLayerColor();
+    void runLayerColorAction(float seconds);
+
+    // Mounts.
+    bool isRidingAnimal() const { return m_isRiding; }
+    // The behaviour of mounts arrives with the mount actors.
+    void rideAnimal(RidableAnimal* animal);
+    void releaseAnimal();
+    // The main box for the situation (base, riding, swimming); applied after the physics step.
+    void changePlayerBoxSize();
+
+    // Pet skill (the behaviour arrives with the pet skill).
+    void preLaunchPetSkill();
+    void launchPetSkill(Pet* pet);
+    void startPetSkill();
+    void ridePetOver();
+    void endPetSkill();
+    void releasePet();
+    void ridePetOK();
+    void LossPetOK();
+    void setTmpPetToNull();
+    bool isCanSwitchPerspective() const;
+
+    // Village chief and the sky phase (the behaviour arrives with the sky phase).
+    void outskirtVHead();
+    void catchVHead();
+    void releaseVHead();
+    void createVHeadBox();
+    void playVillageHeadAttack();
+    void attack(const std::string& name);
+    void showBossResult(bool won);
+    void dropOutSkyScene();
+
+    // Water mode (the behaviour arrives with the water phase).
+    void goInWaterMode();
+    void goOutWaterStart();
+    void goOutWaterModeOver();
+    void updateWaterMode(float dt);
+    bool isWaterMode() const { return m_isWaterMode; }
+
+    // Catch-pet event (the behaviour arrives with the catch-pet event).
+    void enterCatchPet();
+    void exitCatchPet();
+    void LossPet();
+    // An emotion bubble over the hero's head for 3 s ("biaoqing_chaoxiao" or "biaoqing_fennu").
+    void addEmotion(const std::string& movement);
+    void showGuide(const std::string& picture);
+
+    void digHole();
+    void getOutOfHole();
+
+    // State and the flags that the run world reads or sets.
+    int m_state = Ready;
+    bool m_isAbsorb = false;     // magnet on
+    bool m_isSkyScene = false;   // sky phase
+    bool m_isHoldVHead = false;  // carried by the village chief
+    bool m_isWaterMode = false;
+    bool m_isInvincible = false;  // the tutorial sets it directly
+
+private:
+    void updateLandMode(float dt);
+    void updatePlayState();
+    void updateEffectSprites();
+    void deathFall();
+    void startRunning();
+    void countDown();
+    void onRunEffect(Timer* timer);
+    RoomUiLayer* hud() const;
+    RushRunScene* runScene() const;
+    engine::Node* currentScene() const;
+    engine::Node* tipsParent() const;
+    ControlButton* jumpControl() const;
+    void showTips(unsigned kind, const std::string& text);
+    void buildFinishEffect();
+    void checkTaskComplete();
+    bool mayPlayRunMovements() const;
+    void onKnockOutEnd();
+    void waterReviveRise();
+    engine::Sprite* makeEffect(const std::string& first, const std::string& format, int from, int to, float frameTime,
+                               bool forever, bool skipMissing, engine::Animation** out);
+    void playEffectSound(const std::string& file);
+    void playSkillEffect(int role);
+    void restartPetNineMagnet();
+
+    std::string m_buildName;
+    RushRun* m_rushRun = nullptr;
+    int m_roleIndex = 0;
+
+    engine::Node* m_node = nullptr;  // retained
+    DustEffects* m_dust = nullptr;
+    playAnimationData* m_animationData = nullptr;  // retained
+
+    engine::Size m_baseContactSize;
+    b2Fixture* m_mainFixture = nullptr;
+    b2Fixture* m_vheadFixture = nullptr;
+    float m_startHeight = 0.0f;
+
+    float m_animationSpeed = 0.0f;
+    float m_distanceSpeed = 2.0f;
+
+    bool m_isSecondJump = false;
+    bool m_isGlideProp = false;
+    bool m_isBounce = false;
+    bool m_isCountDownStarted = false;
+    bool m_isCountDownDone = false;
+    bool m_shouldMoveCamera = false;
+    bool m_isDigHole = false;
+    bool m_isRiding = false;
+    bool m_isOnFlyer = false;
+    bool m_isOnBall = false;
+    bool m_isLeap = false;
+    bool m_isRunUpdatePaused = false;
+    bool m_isDeathOver = false;
+    bool m_isBackAnimal = false;
+
+    int m_countDownNum = 3;
+    engine::Sprite* m_countDownSprite = nullptr;  // not retained: a child of the run scene while shown
+
+    int m_comboScoreBonus = 0;
+    int m_comboExpBonus = 0;
+
+    Timer m_runEffectTimer;
+    Timer m_magnetTimer;
+    Timer m_invincibleTimer;
+
+    // Pickups.
+    int m_coinPlusRatio = 1;
+    bool m_isShield = false;
+    int m_shieldTimes = 0;
+    int m_shieldShowNum = 1;
+    Prop* m_shieldProp = nullptr;  // kept for reference only, never read
+    bool m_isDash = false;
+
+    // Damage and revive.
+    int m_blood = 0;
+    bool m_hurtMark = false;
+    engine::Vec2 m_deathPosition;
+    bool m_isReviving = false;
+    bool m_isWaterReviveRise = false;
+    float m_savedDistanceSpeed = 2.0f;
+    bool m_isSkillEffectBusy = false;
+    int m_skyHp = 5;
+
+    // End of the run.
+    bool m_isTaskDone = false;
+    bool m_isRunEnded = false;
+    engine::Sprite* m_finishLine = nullptr;          // retained
+    engine::Sprite* m_finishSprite = nullptr;        // retained
+    engine::Animation* m_finishAnimation = nullptr;  // retained
+
+    // Effect sprites (children of the hero's node, retained) and their animations (retained).
+    engine::Sprite* m_invincibleSprite = nullptr;
+    engine::Sprite* m_magnetSprite = nullptr;
+    engine::Sprite* m_armourSprite = nullptr;
+    engine::Sprite* m_leafSprite = nullptr;
+    engine::Sprite* m_arrowHitSprite = nullptr;
+    engine::Sprite* m_eddySprite = nullptr;
+    engine::Sprite* m_spoutSprite = nullptr;
+    engine::Sprite* m_dashSprite = nullptr;
+    engine::Animation* m_invincibleAnimation = nullptr;
+    engine::Animation* m_magnetAnimation = nullptr;
+    engine::Animation* m_armourAnimation = nullptr;
+    engine::Animation* m_arrowHitAnimation = nullptr;
+    engine::Animation* m_eddyAnimation = nullptr;
+    engine::Animation* m_spoutAnimation = nullptr;
+    engine::Animation* m_dashAnimation = nullptr;
+
+    Pet* m_skillPet = nullptr;
+    float m_petSkillDistance = 0.0f;
+};

@@ -1,0 +1,5 @@
+#include "actors/playActionData.h"
+
+playActionData* playActionData::create() { return engine::createWithInit<playActionData>(); }
+
+bool playActionData::init() { return true; }

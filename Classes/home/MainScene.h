@@ -1,0 +1,145 @@
+#pragma once
+// The village hub (scene tag 1): sky, drifting clouds, river and the six buildings that open the
+// hub's dialogs, the top bar, the settings menu, the message and gift buttons. It also runs the
+// hub's clock: the message poll every 7200 frames, the badge every 60 and the blackboard's clock.
+#include <string>
+#include <vector>
+
+#include "engine/events/EventListener.h"
+#include "engine/nodes/Layer.h"
+#include "engine/nodes/Node.h"
+
+class ArmatureEventData;
+class ArmaturePlayer;
+class Button;
+class MainSceneUI;
+class MenuButton;
+
+namespace engine {
+class Event;
+class Label;
+class Ref;
+class Scene;
+class Sprite;
+}  // namespace engine
+
+// The message button's red dot with the number of messages; hidden until set.
+class messageNotify : public engine::Node {
+public:
+    ENGINE_CREATE_FUNC(messageNotify)
+    bool init() override;
+    void setMessageCount(int n);
+    void hideMessage();
+
+    engine::Sprite* m_dot = nullptr;
+    engine::Label* m_label = nullptr;
+};
+
+class MainScene : public engine::Layer {
+public:
+    // Building numbers.
+    enum TAG {
+        TAG_HOME = 0,
+        TAG_SHOP = 1,
+        TAG_HONOR = 2,
+        TAG_TRAINING = 3,
+        TAG_CAVE = 4,
+        TAG_TASK = 5,
+    };
+    static constexpr int TEST_BUTTON_TAG = 12345;
+    static constexpr int KAICHANG_LAYER_TAG = 10086;
+    static constexpr int MESSAGE_POLL_FRAMES = 7200;
+    static constexpr int BADGE_FRAMES = 60;
+
+    static engine::Scene* createScene();
+    ENGINE_CREATE_FUNC(MainScene)
+    MainScene();
+    ~MainScene() override;
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    // The back key quits at once.
+    void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+
+    void enterMainScreen();
+    void initMainInterface();
+    void showTiliUI();
+    void addSetButton();
+    void addMessageBtn();
+    void addGiftBtn();
+    void showDlgs();
+
+    // Buildings and controls.
+    void onMianHander(int tag);
+    void showGameStartUI(int mode, int stage);
+    void onSetingClickListener(bool open);
+    void menuActionCallback();
+    void onEffCallBack(bool on);
+    void onVolCallBack(bool on);
+    void onFebCallBack();
+    void onGuyCallBack();
+    void onGameHelp();
+    void onUpdCallBack();
+    void exitgame();
+    void showMessageDlg();
+    void moreGame();
+    void onTestClicked();
+    void onNewbieGift();
+    void onBigGift();
+
+    // Notification handlers.
+    void showRewardDlg(engine::Ref* sender);
+    void showAllGiftDlg(engine::Ref* sender);
+    void showLevelupDlg(engine::Ref* sender);
+    void showBigGiftDlg(engine::Ref* sender);
+    void refreshBtn(engine::Ref* sender);
+    void resumeMusic(engine::Ref* sender);
+    bool couldShowBigGift(int index);
+
+    // Clouds wrap from the left edge to the right.
+    void yun1CallBack();
+    void yun2CallBack();
+    void yun3CallBack();
+
+    // Opening cutscene (a new player): kept to its start and end hand-over for now.
+    void playKaiChang();
+    void kpOnClicked();
+    // Plays scene 1-6 of the opening with its face animation.
+    void playKaiChangScene(int scene);
+    void playCallBack(engine::Ref* event);
+    void endKaiChang();
+
+    // Badge from the stored message list: hidden when it is empty or not a JSON array.
+    void refreshMessageBadge();
+
+    engine::Layer* m_contentLayer = nullptr;
+    MainSceneUI* m_sceneUI = nullptr;
+    std::vector<engine::Node*> m_menuItems;
+    std::vector<float> m_menuItemX;
+    MenuButton* m_settingsButton = nullptr;
+    MenuButton* m_effectToggle = nullptr;
+    MenuButton* m_musicToggle = nullptr;
+    Button* m_messageButton = nullptr;
+    messageNotify* m_messageBadge = nullptr;  // retained
+    Button* m_newbieGiftButton = nullptr;
+    Button* m_bigGiftButton = nullptr;
+    Button* m_testButton = nullptr;
+    engine::Node* m_cloud1 = nullptr;
+    engine::Node* m_cloud2 = nullptr;
+    engine::Node* m_cloud3 = nullptr;
+    int m_frameCounter = 0;
+    bool m_interfaceBuilt = false;
+    bool m_updating = false;
+    // Opening cutscene.
+    ArmaturePlayer* m_kaichang = nullptr;  // retained until the end
+    // Lock markers over the locked scenes; nothing creates them yet.
+    engine::Node* m_lockMarker2 = nullptr;
+    engine::Node* m_lockMarker3 = nullptr;
+
+private:
+    void addBuilding(int tag, const char* armature, const engine::Vec2& at, int z, const char* caption,
+                     const engine::Vec2& captionAt);
+    void openDialog(int dialogId, int param1 = -1, int param2 = -1, int showType = 1);
+    void startCloud(engine::Node* cloud, float firstTime, void (MainScene::*wrap)());
+};

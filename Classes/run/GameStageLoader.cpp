@@ -1,0 +1,90 @@
+#include "run/GameStageLoader.h"
+
+#include <string>
+
+#include "Base/Tools.h"
+#include "Base/ZelqData.h"
+#include "engine/base/Log.h"
+#include "run/PlayerInfo.h"
+#include "run/RushRunConfig.h"
+#include "run/RushRunScene.h"
+#include "run/TrainningRun.h"
+
+namespace {
+
+const char* const kTag = "GameStageLoader";
+const char* const kDefaultMusic = "sound/bgm/trainning_bgm.ogg";
+
+}  // namespace
+
+GameStageLoader::GameStageLoader(RushRunScene* scene) : m_scene(scene) {}
+
+GameStageLoader::~GameStageLoader() {
+    // The scheduler goes first: its update reaches into the run mode.
+    delete m_rushRunConfig;
+    m_rushRunConfig = nullptr;
+    if (m_rushRun) {
+        m_rushRun->end();
+        m_rushRun->release();
+        m_rushRun = nullptr;
+    }
+    m_player = nullptr;
+}
+
+void GameStageLoader::loadStagebyTag(int tag) {
+    m_stageTag = tag;
+    switch (tag) {
+        case STAGE_DEFAULT: loadDefaultStage(); break;
+        case STAGE_CAVE: loadCaveStage(); break;
+        case STAGE_FOREST: loadForestStage(); break;
+        case STAGE_TUTORIAL: loadTutorialsStage(); break;
+        default: break;
+    }
+}
+
+void GameStageLoader::loadDefaultStage() {
+    if (m_rushRun) {
+        // A second build would leave the first stage's updates running.
+        ELOG_WARN(kTag, "stage already loaded");
+        return;
+    }
+    ZelqData* data = ZelqData::getInstance();
+    data->setCurrentSceneName("default");
+
+    m_rushRunConfig = new RushRunConfig();
+
+    TrainningRun* run = new TrainningRun();
+    m_rushRun = run;
+    run->addToView(m_scene, 0);
+
+    PlayerInfo info;
+    info.m_name = "player_" + std::to_string(data->getCurrentRole() + 1);
+    info.m_value = 250.0f;
+    m_player = run->buildPlayer(info);
+
+    run->buildScene("useless param");
+
+    m_rushRunConfig->setRushRun(run);
+    m_rushRunConfig->begin();
+
+    Tools::getInstance()->playBackgroundMusic(kDefaultMusic, true);
+
+    run->begin();
+    run->showScene("default");
+
+    run->buildFollowPet();
+}
+
+// The cave stage arrives with its mode and scheduler.
+void GameStageLoader::loadCaveStage() {}
+
+// The forest stage arrives with its mode and scheduler.
+void GameStageLoader::loadForestStage() {}
+
+// No stage tag leads here; the fusion mode arrives with its stage.
+void GameStageLoader::loadFusionStage() {}
+
+// The tutorial arrives with its mode and scheduler.
+void GameStageLoader::loadTutorialsStage() {}
+
+void GameStageLoader::removeALL() {}

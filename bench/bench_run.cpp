@@ -1,0 +1,95 @@
+// One frame of a run on the default stage: the generated stage-0 map, the null renderer and the
+// hero running (kept invincible so the run does not end). Reports the median of the repetitions.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Base/ZelqData.h"
+#include "actors/Player.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/nodes/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/testing/Harness.h"
+#include "run/RushRun.h"
+#include "run/RushRunScene.h"
+
+using namespace engine;
+
+namespace {
+
+// The Resources tree the build generates beside the benchmark programs (or KORVEL_RESOURCES).
+std::string resourcesDir() {
+    if (const char* set = std::getenv("KORVEL_RESOURCES"); set && *set) return set;
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return "Resources/";
+    std::string path(exe, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/Resources/";
+}
+
+}  // namespace
+
+static void BM_RunFrameDefaultStage(benchmark::State& state) {
+    char pattern[] = "/tmp/korvel-bench-run-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string dir = pattern;
+    FileUtils* files = FileUtils::getInstance();
+    files->setResourceRoot(resourcesDir());
+    files->setWritablePath(dir + "/data");
+    KeyValueStore::getInstance()->openAt(dir + "/store.sqlite");
+    AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>(64));
+    {
+        engine::testing::Harness harness;
+        ZelqData* data = ZelqData::getInstance();
+        data->setCurrentStage(0);
+        data->setCurrentRole(0);
+        data->setRunType(0);
+        data->setIsTaskMode(false);
+        srand48(1);
+        Scene* scene = RushRunScene::createScene();
+        auto* run = scene ? dynamic_cast<RushRunScene*>(scene->getChildByTag(RushRunScene::SCENE_TAG)) : nullptr;
+        if (!run) {
+            state.SkipWithError("the run scene was not built");
+            return;
+        }
+        harness.runScene(scene);
+        RushRun* mode = run->rushRun();
+        Player* hero = mode ? mode->m_player : nullptr;
+        if (!hero) {
+            state.SkipWithError("no hero on the default stage");
+            return;
+        }
+        // Past the start count-down, so the frames measured are running frames.
+        harness.stepSeconds(5.0f);
+        long frames = 0;
+        for (auto _ : state) {
+            if (Player* h = mode->m_player) h->m_isInvincible = true;
+            harness.step();
+            ++frames;
+        }
+        state.counters["heroX"] = mode->playerDistance();
+        state.counters["elements"] =
+            mode->getElementsLayer() ? static_cast<double>(mode->getElementsLayer()->elements().size()) : 0.0;
+        state.SetItemsProcessed(frames);
+    }
+    KeyValueStore::getInstance()->openAt(dir + "/closed.sqlite");
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+BENCHMARK(BM_RunFrameDefaultStage)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
