@@ -15,6 +15,7 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/GLView.h"
 #include "run/GameResultDialog.h"
+#include "run/GuideDescDlg.h"
 #include "run/PauseDialog.h"
 #include "run/ReviviDialog.h"
 #include "run/RushRunScene.h"
@@ -38,6 +39,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GameResultDialog::registerFactory();
     EndlessDialog::registerFactory();
     ChallengeConfirmDialog::registerFactory();
+    GuideDescDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

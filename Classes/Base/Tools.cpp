@@ -1,17 +1,20 @@
 #include "Base/Tools.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Base/JaveNativeInterface.h"
 #include "Base/RoleModel.h"
 #include "Base/ZelqData.h"
 #include "Base/ZelqMD5.h"
+#include "engine/actions/Animation.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
@@ -30,12 +33,6 @@ bool isTextureName(const std::string& name) {
     return name.size() >= 3 && (endsWith(name, "png") || endsWith(name, "ccz"));
 }
 
-// A sprite of the frame, or an empty one when the frame is missing, so callers can always
-// place and add what they get.
-engine::Sprite* spriteOfFrame(const std::string& frame) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : engine::Sprite::create();
-}
 
 void setGray(engine::Node* node, bool gray) {
     const engine::RenderState state = gray ? engine::RenderState::Gray : engine::RenderState::Normal;
@@ -207,6 +204,31 @@ engine::Sprite* Tools::addChildWithFileFrameName(engine::Node* node, const std::
     engine::Sprite* sprite = spriteOfFrame(frame);
     if (node) node->addChild(sprite);
     return sprite;
+}
+
+engine::Sprite* Tools::spriteOfFrame(const std::string& frame) {
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : engine::Sprite::create();
+}
+
+engine::NineSliceSprite* Tools::nineSliceOfFrame(const std::string& frame) {
+    engine::NineSliceSprite* slices = engine::NineSliceSprite::createWithSpriteFrameName(frame);
+    return slices ? slices : engine::NineSliceSprite::create();
+}
+
+engine::Animation* Tools::animationOfFrames(const std::string& format, int from, int to, float delay,
+                                            bool stopAtMissing, int step) {
+    engine::Animation* animation = engine::Animation::create();
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    char name[128];
+    for (int i = from; i <= to; i += step > 0 ? step : 1) {
+        std::snprintf(name, sizeof(name), format.c_str(), i);
+        engine::SpriteFrame* frame = cache->getSpriteFrameByName(name);
+        if (!frame && stopAtMissing) break;
+        animation->addFrame(frame);
+    }
+    animation->setDelayPerUnit(delay);
+    return animation;
 }
 
 engine::Sprite* Tools::getCurrentHeadSprite() {

@@ -10,6 +10,8 @@
 #include "engine/base/Ref.h"
 
 namespace engine {
+class Animation;
+class NineSliceSprite;
 class Node;
 class Sprite;
 }  // namespace engine
@@ -46,6 +48,14 @@ public:
     // Pictures.
     engine::Sprite* addChildWithFile(engine::Node* node, const std::string& file);
     engine::Sprite* addChildWithFileFrameName(engine::Node* node, const std::string& frame);
+    // A sprite (nine-slice) of the frame, or an empty one when the frame is missing, so callers
+    // can always place and add what they get.
+    static engine::Sprite* spriteOfFrame(const std::string& frame);
+    static engine::NineSliceSprite* nineSliceOfFrame(const std::string& frame);
+    // Frames named by `format` (one %d) for from..to, `step` apart, `delay` seconds each. A
+    // missing frame is skipped, or with stopAtMissing ends the list there.
+    static engine::Animation* animationOfFrames(const std::string& format, int from, int to, float delay,
+                                                bool stopAtMissing = false, int step = 1);
     engine::Sprite* getCurrentHeadSprite();
     engine::Sprite* getHeadSpriteForUid(int uid);
     std::string formatHeadUrlToKey(const std::string& url);

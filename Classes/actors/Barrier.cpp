@@ -11,6 +11,7 @@
 #include "actors/Player.h"
 #include "actors/Physicalize.h"
 #include "actors/PickableItem.h"
+#include "actors/RidableAnimal.h"
 #include "actors/playActionData.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Clock.h"
@@ -18,6 +19,7 @@
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "run/BarrierInfo.h"
+#include "run/RidableAnimalInfo.h"
 
 namespace {
 
@@ -342,7 +344,7 @@ void Barrier::hurt(Physicalize* hitter) {
 void Barrier::onCollideWith(Player* player) { hurt(player); }
 // The hitter's extent (the mushroom's from-above test) arrives with these actors.
 void Barrier::onCollideWith(Villager* villager) { hurt(nullptr); }
-void Barrier::onCollideWith(RidableAnimal* animal) { hurt(nullptr); }
+void Barrier::onCollideWith(RidableAnimal* animal) { hurt(animal); }
 void Barrier::onCollideWith(Pet* pet) { hurt(nullptr); }
 void Barrier::onCollideWith(FollowPet* pet) { hurt(nullptr); }
 void Barrier::onCollideWith(Barrier* barrier) { hurt(barrier); }
@@ -399,8 +401,24 @@ void Barrier::releaseAnimals(Timer* timer) {
     if (timer) timer->m_running = false;
     const std::vector<FlyOut> plan = flyOutPlan(m_type, m_variant, position());
     m_releasedAnimals += static_cast<int>(plan.size());
-    // Each entry becomes a start mount of getCurrentAnimalType() once the mounts exist: built with
-    // speed 0 and x 0, placed at `place`, gravity scale 0.6 and the impulse at its centre.
+    const std::string kind = getCurrentAnimalType();
+    if (kind.empty() || !m_host) return;
+    for (const FlyOut& out : plan) {
+        // Speed 0 and x 0: start mounts, which tumble and end pinned to the ground.
+        RidableAnimalInfo info;
+        info.m_name = kind;
+        auto* animal = new RidableAnimal(info);
+        animal->beginAt(m_host, out.place, 0.0f);
+        const b2Vec2 impulse(out.impulse.x, out.impulse.y);
+        engine::WeakRef<RidableAnimal> weak(animal);
+        m_host->afterStep([weak, impulse]() {
+            RidableAnimal* a = weak.get();
+            b2Body* body = a ? a->getBody() : nullptr;
+            if (!body) return;
+            body->SetGravityScale(0.6f);
+            body->ApplyLinearImpulse(impulse, body->GetWorldCenter(), true);
+        });
+    }
 }
 
 void Barrier::playCallBack(engine::Ref* ref) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Base/Tools.h"
 #include "Base/ZelqData.h"
 #include "actors/CoinData.h"
 #include "actors/Physicalize.h"
@@ -16,22 +17,9 @@
 
 namespace {
 
-// A frame of the loaded sheets, or an empty sprite when the frame is missing.
-engine::Sprite* frameSprite(const std::string& name) {
-    if (engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name)) return sprite;
-    return engine::Sprite::create();
-}
-
 // A looping animation of the frames `format` from..to; frames missing from the cache are skipped.
 engine::Action* loopingFrames(const char* format, int from, int to, float delay) {
-    engine::Animation* animation = engine::Animation::create();
-    char name[64];
-    for (int i = from; i <= to; ++i) {
-        std::snprintf(name, sizeof(name), format, i);
-        animation->addFrame(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
-    }
-    animation->setDelayPerUnit(delay);
-    return engine::RepeatForever::create(engine::Animate::create(animation));
+    return engine::RepeatForever::create(engine::Animate::create(Tools::animationOfFrames(format, from, to, delay)));
 }
 
 }  // namespace
@@ -48,10 +36,10 @@ Coin::Coin(const std::string& kind) {
     m_node->setPosition(-80.0f, 0.0f);
 
     if (m_plusNum == 10) {
-        m_sprite = frameSprite("dajinbi_01.png");
+        m_sprite = Tools::spriteOfFrame("dajinbi_01.png");
         m_sprite->runAction(loopingFrames("dajinbi_0%d.png", 1, 8, 0.1f));
     } else {
-        m_sprite = frameSprite(ZelqData::getInstance()->getIsDoubleGold() ? "coinsmall_1.png" : "coin_1.png");
+        m_sprite = Tools::spriteOfFrame(ZelqData::getInstance()->getIsDoubleGold() ? "coinsmall_1.png" : "coin_1.png");
     }
     m_node->addChild(m_sprite);
 }
@@ -67,25 +55,7 @@ Coin::~Coin() {
 }
 
 b2Body* Coin::physicalize(b2World& world, const engine::Vec2& position) {
-    b2BodyDef def;
-    def.type = b2_kinematicBody;
-    def.position.Set(position.x * Physicalize::PIXELS_TO_METERS, position.y * Physicalize::PIXELS_TO_METERS);
-    def.fixedRotation = true;
-    def.awake = true;
-    def.gravityScale = 1.0f;
-    b2Body* body = world.CreateBody(&def);
-
-    b2PolygonShape box;
-    box.SetAsBox(m_contactSize.width / 2.0f, m_contactSize.height / 2.0f);
-    b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.isSensor = true;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    fixture.friction = 0.2f;
-    fixture.density = 0.0f;
-    body->CreateFixture(&fixture);
-    return body;
+    return createSensorBody(world, position, b2_kinematicBody);
 }
 
 engine::Node* Coin::node() { return m_node; }

@@ -6,9 +6,12 @@
 #include "Base/ZelqData.h"
 #include "actors/Barrier.h"
 #include "actors/Coin.h"
+#include "actors/FollowPet.h"
 #include "actors/Physicalize.h"
 #include "actors/Player.h"
 #include "actors/Prop.h"
+#include "actors/RidableAnimal.h"
+#include "actors/Villager.h"
 #include "run/RunwayElementsLayer.h"
 
 namespace {
@@ -73,6 +76,15 @@ void propProp(const Match& m) {
     }
 }
 
+// Only a dashing companion knocks things over; it never pushes anything physically.
+void followPetBarrier(const Match& m) {
+    m.contact->SetEnabled(false);
+    FollowPet* pet = as<FollowPet>(m.first);
+    Barrier* barrier = as<Barrier>(m.second);
+    if (!pet || !barrier || barrier->hasFallen() || !pet->isKnocking()) return;
+    barrier->onCollideWith(pet);
+}
+
 void playerRunway(const Match& m) {
     Player* player = as<Player>(m.first);
     auto* runway = as<RunwayElementsLayer>(m.second);
@@ -109,6 +121,153 @@ void playerBarrier(const Match& m) {
 
 void barrierRunway(const Match&) {}
 
+// ---- mounts ----
+
+void playerAnimalBegin(const Match& m) {
+    Player* player = as<Player>(m.first);
+    RidableAnimal* animal = as<RidableAnimal>(m.second);
+    if (!player || !animal) return;
+    player->onCollideWith(animal);
+    animal->onCollideWith(player);
+}
+
+// A tripped mount trips the free one it runs into.
+void animalAnimalBegin(const Match& m) {
+    // a is fixture A's mount, b fixture B's.
+    RidableAnimal* a = as<RidableAnimal>(m.firstIsA ? m.first : m.second);
+    RidableAnimal* b = as<RidableAnimal>(m.firstIsA ? m.second : m.first);
+    if (!a || !b) return;
+    if (a->state() == RidableAnimal::Tripped) {
+        b->onCollideWith(a);
+    } else if (b->state() == RidableAnimal::Tripped) {
+        a->onCollideWith(b);
+    }
+}
+
+void animalBarrier(const Match& m) {
+    m.contact->SetEnabled(false);
+    RidableAnimal* animal = as<RidableAnimal>(m.first);
+    Barrier* barrier = as<Barrier>(m.second);
+    if (!animal || !barrier || barrier->hasFallen()) return;
+    stumbleByBarrierType(animal->getBody(), barrier->getBody(), barrier);
+    animal->onCollideWith(barrier);
+    barrier->onCollideWith(animal);
+}
+
+void animalRunway(const Match& m) {
+    RidableAnimal* animal = as<RidableAnimal>(m.first);
+    auto* runway = as<RunwayElementsLayer>(m.second);
+    if (animal && runway) animal->onCollideWith(runway);
+}
+
+// Two start mounts tumble through each other.
+void animalAnimalPre(const Match& m) {
+    RidableAnimal* a = as<RidableAnimal>(m.first);
+    RidableAnimal* b = as<RidableAnimal>(m.second);
+    if (a && b && a->isStartMount() && b->isStartMount()) m.contact->SetEnabled(false);
+}
+
+// The hero stands on a mount; he passes through one that is out, tripped or wholly above him.
+void playerAnimalPre(const Match& m) {
+    Player* player = as<Player>(m.first);
+    RidableAnimal* animal = as<RidableAnimal>(m.second);
+    if (!player || !animal) return;
+    const int s = player->getState();
+    const int state = animal->state();
+    const float heroTop = player->position().y + player->getContactSize().height / 2.0f;
+    const float animalBottom = animal->position().y - animal->getContactSize().height / 2.0f;
+    if (s == Player::PetSkill || s == Player::Dead || state == RidableAnimal::Out ||
+        state == RidableAnimal::Tripped || heroTop < animalBottom)
+        m.contact->SetEnabled(false);
+}
+
+// ---- villagers ----
+
+void villagerRunway(const Match& m) {
+    Villager* villager = as<Villager>(m.first);
+    auto* runway = as<RunwayElementsLayer>(m.second);
+    if (villager && runway) villager->onCollideWith(runway);
+}
+
+// A standing barrier throws a running villager back and is pushed over by it.
+void villagerBarrierBegin(const Match& m) {
+    Villager* villager = as<Villager>(m.first);
+    Barrier* barrier = as<Barrier>(m.second);
+    if (!villager || !barrier || barrier->hasFallen()) return;
+    if (!villager->isKnockedOrDead()) {
+        Collisions::stumble(barrier->getBody(), villager->getBody(), -1.0f, 2.0f);
+        villager->onCollideWith(barrier);
+    }
+    if (!barrier->hasFallen()) stumbleByBarrierType(villager->getBody(), barrier->getBody(), barrier);
+    barrier->onCollideWith(villager);
+}
+
+// A knocked-down villager knocks over the one it touches.
+void villagerVillagerBegin(const Match& m) {
+    Villager* a = as<Villager>(m.first);
+    Villager* b = as<Villager>(m.second);
+    if (!a || !b) return;
+    if (a->getVillagerState() == Villager::Dead || b->getVillagerState() == Villager::Dead) return;
+    if (a->getVillagerState() == Villager::KnockedDown) {
+        b->onCollideWith(a);
+    } else if (b->getVillagerState() == Villager::KnockedDown) {
+        a->onCollideWith(b);
+    }
+}
+
+// Only a dashing companion knocks villagers over; it never pushes them physically.
+void followPetVillager(const Match& m) {
+    m.contact->SetEnabled(false);
+    FollowPet* pet = as<FollowPet>(m.first);
+    Villager* villager = as<Villager>(m.second);
+    if (!pet || !villager || !pet->isKnocking() || villager->isKnockedOrDead()) return;
+    villager->onCollideWith(pet);
+}
+
+// A fallen barrier lets villagers through; a standing one stops them.
+void barrierVillager(const Match& m) {
+    Barrier* barrier = as<Barrier>(m.first);
+    if (barrier && barrier->hasFallen()) m.contact->SetEnabled(false);
+}
+
+// Running or jumping villagers meet the hero every step while they touch; the rest pass.
+void playerVillager(const Match& m) {
+    Player* player = as<Player>(m.first);
+    Villager* villager = as<Villager>(m.second);
+    const int state = villager ? villager->getVillagerState() : Villager::Dead;
+    if (!player || (state != Villager::Run && state != Villager::Jump) || player->deathOver()) {
+        m.contact->SetEnabled(false);
+        return;
+    }
+    player->onCollideWith(villager);
+    villager->onCollideWith(player);
+}
+
+void disableContact(const Match& m) { m.contact->SetEnabled(false); }
+
+// A knocked-down villager trips the mount it touches; a tripped mount knocks the villager over.
+void villagerAnimalBegin(const Match& m) {
+    Villager* villager = as<Villager>(m.first);
+    RidableAnimal* animal = as<RidableAnimal>(m.second);
+    if (!villager || !animal) return;
+    const bool tripped = animal->getAnimalState() == RidableAnimal::Tripped;
+    if (villager->getVillagerState() == Villager::Dead && tripped) return;
+    if (villager->getVillagerState() == Villager::KnockedDown) {
+        animal->onCollideWith(villager);
+    } else if (tripped) {
+        villager->onCollideWith(animal);
+    }
+}
+
+// Parting villagers taunt each other, the contact's first villager first.
+void villagerVillagerEnd(const Match& m) {
+    Villager* a = as<Villager>(m.first);
+    Villager* b = as<Villager>(m.second);
+    if (!a || !b) return;
+    a->onCollideEnd(b);
+    b->onCollideEnd(a);
+}
+
 }  // namespace
 
 b2Body* Collisions::Match::firstBody() const { return bodyOf(first); }
@@ -122,6 +281,14 @@ const std::vector<Collisions::Row>& Collisions::beginContactRows() {
         {"Prop", "Player", propPlayer},
         {"Prop", "Prop", propProp},
         {"Player", "Runway", playerRunway},
+        {"Player", "RidableAnimal", playerAnimalBegin},
+        {"RidableAnimal", "RidableAnimal", animalAnimalBegin},
+        {"Villager", "Runway", villagerRunway},
+        {"Villager", "Barrier", villagerBarrierBegin},
+        {"Villager", "Villager", villagerVillagerBegin},
+        {"FollowPet", "Villager", followPetVillager},
+        {"Villager", "RidableAnimal", villagerAnimalBegin},
+        {"FollowPet", "Barrier", followPetBarrier},
     };
     return rows;
 }
@@ -131,12 +298,22 @@ const std::vector<Collisions::Row>& Collisions::preSolveRows() {
         {"Barrier", "Barrier", barrierBarrier},
         {"Player", "Barrier", playerBarrier},
         {"Barrier", "Runway", barrierRunway},
+        {"RidableAnimal", "Barrier", animalBarrier},
+        {"RidableAnimal", "Runway", animalRunway},
+        {"RidableAnimal", "RidableAnimal", animalAnimalPre},
+        {"Player", "RidableAnimal", playerAnimalPre},
+        {"Barrier", "Villager", barrierVillager},
+        {"Player", "Villager", playerVillager},
+        {"Villager", "Villager", disableContact},
+        {"Villager", "RidableAnimal", disableContact},
     };
     return rows;
 }
 
 const std::vector<Collisions::Row>& Collisions::endContactRows() {
-    static const std::vector<Row> rows = {};
+    static const std::vector<Row> rows = {
+        {"Villager", "Villager", villagerVillagerEnd},
+    };
     return rows;
 }
 

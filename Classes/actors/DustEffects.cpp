@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Base/Tools.h"
 #include "Base/ZelqData.h"
 #include "actors/Korvel.h"
 #include "engine/actions/ActionInstant.h"
@@ -19,21 +20,11 @@ engine::Sprite* frameSprite(const std::string& name) {
     return engine::Sprite::create(name);
 }
 
-engine::Animation* framesOf(const char* format, int from, int to, float delay) {
-    engine::Animation* animation = engine::Animation::create();
-    char name[64];
-    for (int i = from; i <= to; ++i) {
-        std::snprintf(name, sizeof(name), format, i);
-        animation->addFrame(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
-    }
-    animation->setDelayPerUnit(delay);
-    return animation;
-}
-
 // Show, animate, hide, forever.
 engine::Action* loopingPuff(const char* format, int from, int to) {
     return engine::RepeatForever::create(engine::Sequence::create(
-        engine::Show::create(), engine::Animate::create(framesOf(format, from, to, 1.0f / 12.0f)), engine::Hide::create()));
+        engine::Show::create(), engine::Animate::create(Tools::animationOfFrames(format, from, to, 1.0f / 12.0f)),
+        engine::Hide::create()));
 }
 
 template <typename T>
@@ -53,7 +44,8 @@ void runCopy(engine::Sprite* sprite, engine::Action* action) {
 DustEffects::DustEffects(Korvel* actor) : m_actor(actor) {
     keep(m_landingAction, static_cast<engine::Action*>(engine::Sequence::create(
                               engine::Show::create(),
-                              engine::Animate::create(framesOf("luodi_huichen_%d.png", 1, 14, 0.03888889f)),
+                              engine::Animate::create(
+                                  Tools::animationOfFrames("luodi_huichen_%d.png", 1, 14, 0.03888889f)),
                               engine::Hide::create())));
     keep(m_runAction, loopingPuff("manpao_huichen_%d.png", 1, 12));
     keep(m_fadeIn, static_cast<engine::Action*>(engine::FadeIn::create(0.6f)));

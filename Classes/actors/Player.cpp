@@ -28,11 +28,14 @@
 #include "actors/DustEffects.h"
 #include "actors/PlayerData.h"
 #include "actors/Prop.h"
+#include "actors/RidableAnimal.h"
+#include "actors/Villager.h"
 #include "actors/playAnimationData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
 #include "engine/armature/ArmatureAnimation.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/nodes/Director.h"
@@ -43,6 +46,7 @@
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/render/Renderer.h"
+#include "run/GuideDescDlg.h"
 #include "run/ReviviDialog.h"
 #include "run/RoomUiLayer.h"
 #include "run/RushRun.h"
@@ -91,6 +95,14 @@ constexpr float kEndlessMagnetTime = 10000.0f;
 
 // Above every priority the armature's own movements use.
 constexpr int kForcedPriority = 100;
+
+// The action that switches the hero's effects back on after a ride voice.
+constexpr int kRideVoiceActionTag = 0x52494445;
+// The flyer's band and the ball's ceiling and restitution threshold, in px.
+constexpr float kFlyerLow = 150.0f;
+constexpr float kFlyerHigh = 600.0f;
+constexpr float kBallCeiling = 720.0f * 0.8f;
+constexpr float kBallFullBounceApex = 510.0f;
 
 constexpr int kStageForest = 2;
 constexpr float kForestOffset = 22.0f;
@@ -145,6 +157,9 @@ Player::Player(const std::string& buildName) : m_buildName(buildName) {
 }
 
 Player::~Player() {
+    // A mount carried on this body must not reach it once it is gone.
+    if (RidableAnimal* animal = getRideAnimal()) animal->riderGone();
+    m_rideAnimal.reset();
     if (m_countDownSprite) {
         m_countDownSprite->stopAllActions();
         m_countDownSprite->removeFromParentAndCleanup(true);
@@ -179,23 +194,12 @@ Player::~Player() {
 
 engine::Sprite* Player::makeEffect(const std::string& first, const std::string& format, int from, int to,
                                    float frameTime, bool forever, bool skipMissing, engine::Animation** out) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(first);
     // A missing first frame still gives a sprite, so the effect code never meets null.
-    if (!sprite) sprite = engine::Sprite::create();
+    engine::Sprite* sprite = Tools::spriteOfFrame(first);
     sprite->retain();
     sprite->setVisible(false);
     if (out) {
-        engine::Animation* animation = engine::Animation::create();
-        engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-        for (int i = from; i <= to; ++i) {
-            engine::SpriteFrame* frame = cache->getSpriteFrameByName(formatFrame(format, i));
-            if (!frame) {
-                if (skipMissing) continue;
-                break;
-            }
-            animation->addFrame(frame);
-        }
-        animation->setDelayPerUnit(frameTime);
+        engine::Animation* animation = Tools::animationOfFrames(format, from, to, frameTime, !skipMissing);
         animation->retain();
         *out = animation;
     }
@@ -420,6 +424,8 @@ void Player::update(float dt) {
         const engine::Vec2 p = position();
         m_layer->getColorLayer()->setPosition(engine::Vec2(p.x - 1280.0f * 0.8f, p.y - 720.0f));
     }
+    if (m_isOnFlyer) updateBianfu();
+    if (m_isOnBall) updateRideTiaodan();
 }
 
 void Player::updateEffectSprites() {
@@ -471,6 +477,7 @@ void Player::updatePlayState() {
             } else if (!m_isHoldVHead && !m_isLeap && !playing(m_armature, "pao_luoxia")) {
                 m_armature->downBegin();
             }
+            if (ArmaturePlayer* ride = rideArmature()) ride->downBegin();
         }
     } else if (m_state == Glide) {
         if (!m_isRiding && !m_isHoldVHead && !playing(m_armature, m_armature->getFlyStr())) m_armature->fly();
@@ -561,8 +568,23 @@ void Player::jumpBegin(engine::Vec2 touch) {
     (void)touch;
     if (m_isWaterMode) {
         // The swimming drag arrives with the water phase.
-    } else if (m_isOnFlyer || m_isOnBall) {
-        return;  // mount control arrives with the mounts
+    } else if (m_isOnFlyer) {
+        // Pressing sinks the flyer; a rise is halved at once.
+        if (m_body) {
+            m_body->SetGravityScale(0.26f);
+            const float vy = m_body->GetLinearVelocity().y;
+            if (vy > 0.0f)
+                m_body->ApplyLinearImpulse(b2Vec2(0.0f, -0.5f * std::fabs(m_body->GetMass() * vy)),
+                                           m_body->GetWorldCenter(), true);
+        }
+    } else if (m_isOnBall) {
+        // Pressing drives the ball down for a higher bounce.
+        if (m_body) {
+            const float vy = m_body->GetLinearVelocity().y;
+            float impulse = -calcImpulseForJump(7.0f);
+            if (vy >= -0.2f) impulse = -m_body->GetMass() * vy - calcImpulseForJump(15.0f);
+            m_body->ApplyLinearImpulse(b2Vec2(0.0f, impulse), m_body->GetWorldCenter(), true);
+        }
     } else {
         m_runEffectTimer.stop();
         if (m_state == Run && m_body) {
@@ -571,6 +593,7 @@ void Player::jumpBegin(engine::Vec2 touch) {
             m_body->ApplyLinearImpulse(b2Vec2(0.0f, calcImpulseForJump(JUMP_HEIGHT)), m_body->GetWorldCenter(), true);
             m_state = JumpUp;
             if (m_armature) m_armature->jumpBegin();
+            if (ArmaturePlayer* ride = rideArmature()) ride->jumpBegin();
             if (m_roleIndex == 3) attack("attack1");
         } else if ((m_state == JumpUp || m_state == JumpDown) && !m_isSecondJump) {
             jumpSecond();
@@ -594,6 +617,9 @@ void Player::jumpSecond() {
 
 void Player::jumpUpdate(float heldSeconds) {
     (void)heldSeconds;
+    if (m_isOnBall && !m_isWaterMode && m_body && m_body->GetLinearVelocity().y < -0.2f) {
+        m_body->ApplyLinearImpulse(b2Vec2(0.0f, -calcImpulseForJump(0.005f)), m_body->GetWorldCenter(), true);
+    }
     if (m_isWaterMode || m_isOnFlyer || m_isOnBall) return;
     if (m_state == JumpDown && !m_isRiding && m_isSecondJump && (m_isGlideProp || m_roleIndex == 4)) {
         m_state = Glide;
@@ -607,6 +633,14 @@ void Player::jumpUpdate(float heldSeconds) {
 }
 
 void Player::jumpEnd() {
+    if (m_isOnFlyer && !m_isWaterMode && m_body) {
+        // Letting go lifts the flyer; a fall loses 60 % of its speed at once.
+        m_body->SetGravityScale(-0.2f);
+        const float vy = m_body->GetLinearVelocity().y;
+        if (vy < 0.0f)
+            m_body->ApplyLinearImpulse(b2Vec2(0.0f, 0.6f * std::fabs(m_body->GetMass() * vy)),
+                                       m_body->GetWorldCenter(), true);
+    }
     if (m_isWaterMode || m_isOnFlyer || m_isOnBall) return;
     if (m_state == Glide) m_state = JumpDown;
 }
@@ -633,6 +667,7 @@ void Player::onCollideWith(Runway*) {
         if (ControlButton* control = jumpControl()) control->setEnabled(true);
         if (m_isRiding && fromGlide) return;
         if (m_armature) m_armature->contactFloor(fromGlide ? ArmaturePlayer::DOWN_FLY : ArmaturePlayer::DOWN_JUMP);
+        if (ArmaturePlayer* ride = rideArmature()) ride->contactFloor(ArmaturePlayer::DOWN_JUMP);
         m_isSecondJump = false;
     }
     if (m_state == Dead) {
@@ -764,6 +799,9 @@ void Player::playRun() {
     if (m_state == PetSkill || m_isOnBall || m_isOnFlyer) return;
     setRunAnimation();
     if (m_armature && mayPlayRunMovements()) m_armature->run(1);
+    if (m_isRiding) {
+        if (RidableAnimal* animal = getRideAnimal()) animal->RideRun();
+    }
     if (m_dust) m_dust->playAction(0);
 }
 
@@ -1152,8 +1190,15 @@ void Player::playSkillEffect(int role) {
     }
 }
 
-void Player::onCollideWith(Villager*) {
-    // Villager contacts arrive with the villagers.
+void Player::onCollideWith(Villager* villager) {
+    if (!villager || m_isHoldVHead) return;
+    if (m_state == PetSkill) playEffectSound("sound/17.ogg");
+    if (!villager->isPlayerBackCollide(position().y - m_contactSize.height / 2.0f) && !m_isOnFlyer) {
+        playEffectSound("sound/5.ogg");
+        bounce(BOUNCE_HEIGHT);
+    } else {
+        hurt();
+    }
 }
 
 void Player::onCollideWith(BarrierToWater*) {
@@ -1189,8 +1234,80 @@ void Player::onCollideWith(MonsterArrow*) {
     showTips(kTipShieldBroken, "");
 }
 
-void Player::onCollideWith(RidableAnimal*) {
-    // Mount contacts arrive with the mounts.
+void Player::onCollideWith(RidableAnimal* m) {
+    if (!m) return;
+    if ((ZelqData::getInstance()->getIsCatchPet() && m->getKind() == RidableAnimal::PIG) || m_isHoldVHead) return;
+    auto voice = [this, m]() { Tools::getInstance()->playEffect(getRideVoice(m->getKind()), false, 0.8f, true); };
+    auto trample = [this, m, &voice]() {
+        voice();
+        bounce(BOUNCE_HEIGHT);
+        m->trampled();
+    };
+    auto push = [this, m]() {
+        hurt();
+        m->beenPushedByPlayer();
+    };
+    const int kind = m->getKind();
+    const bool onGroundMount = m_isRiding && !m_isOnFlyer && !m_isOnBall;
+    const bool switchMount = onGroundMount && ((kind == RidableAnimal::BALL && canSwitchToBall()) ||
+                                               (kind == RidableAnimal::FLYER && canSwitchToFlyer()));
+    const bool freeOrTripped = m->state() == RidableAnimal::Free || m->state() == RidableAnimal::Tripped;
+    const bool tripped = m->state() == RidableAnimal::Tripped;
+    const bool flyer = kind == RidableAnimal::FLYER;
+
+    if (m_isOnFlyer) {
+        push();
+        return;
+    }
+    if (m_isDigHole) return;
+    switch (m_state) {
+        case Run:
+        case PetSkill:
+            if (m_state == PetSkill) playEffectSound("sound/17.ogg");
+            push();
+            break;
+        case JumpUp:
+            if (!freeOrTripped) break;
+            if (switchMount) {
+                releaseAnimal();
+                rideAnimal(m);
+            } else if (m_isRiding || tripped) {
+                trample();
+            } else if (!m_isBackAnimal && !flyer) {
+                voice();
+                bounce(BOUNCE_HEIGHT);
+            } else {
+                rideAnimal(m);
+            }
+            break;
+        case JumpDown: {
+            if (!freeOrTripped) break;
+            engine::Vec2 centre = position();
+            if (m_armature) {
+                const engine::Size& size = m_armature->getContentSize();
+                centre = m_armature->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+            }
+            if (centre.x <= m->leftTopPointInWorld().x && !flyer) {
+                push();  // ran into its front
+            } else if (switchMount) {
+                releaseAnimal();
+                rideAnimal(m);
+            } else if (m_isRiding || tripped) {
+                trample();
+            } else {
+                rideAnimal(m);
+            }
+            break;
+        }
+        case Glide:
+            if (tripped && !flyer) {
+                push();
+            } else if (m->state() == RidableAnimal::Free && !m_isRiding) {
+                rideAnimal(m);
+            }
+            break;
+        default: break;
+    }
 }
 
 void Player::onCollideWith(Pet*) {
@@ -1556,12 +1673,171 @@ void Player::runLayerColorAction(float seconds) {
 
 // ---- Phases that arrive with their actors ----
 
-void Player::rideAnimal(RidableAnimal*) {
-    // Riding arrives with the mounts.
+RidableAnimal* Player::getRideAnimal() const { return m_rideAnimal.get(); }
+
+ArmaturePlayer* Player::rideArmature() const {
+    if (!m_isRiding) return nullptr;
+    RidableAnimal* animal = getRideAnimal();
+    return animal ? animal->getRideArmature() : nullptr;
+}
+
+void Player::rideAnimal(RidableAnimal* m) {
+    if (!m) return;
+    Tools::getInstance()->playEffect(getRideVoice(m->getKind()), false, 0.8f, true);
+    if (!m->checkCanRide()) {
+        bounce(BOUNCE_HEIGHT);
+        return;
+    }
+    if (m_isWaterMode || m_isHoldVHead || m_state == CatchPet) return;
+    const bool wasRiding = m_isRiding;
+    if (RidableAnimal* old = getRideAnimal(); old && old != m) old->beenRelease();
+    m_isRiding = true;
+    m_rideAnimal = m;
+    Invincible(2.0f, true);
+    m->beenRidden(m_body);
+    playEffectSound("sound/6.ogg");
+    setRideAnimalPlay(m);
+    // The box grows once per ride, not once per mount.
+    if (!wasRiding) changePlayerBoxSize();
+    if (m_invincibleSprite) m_invincibleSprite->setScale(1.05f);
+    if (m_dashSprite) m_dashSprite->setVisible(false);
+
+    ZelqData* data = ZelqData::getInstance();
+    switch (m->getKind()) {
+        case RidableAnimal::FLYER:
+            data->setPlayerRideBianfuNum(data->getPlayerRideBianfuNum() + 1);
+            m_isOnFlyer = true;
+            if (m_body) {
+                m_body->SetGravityScale(-0.2f);
+                m_body->SetLinearVelocity(b2Vec2(m_body->GetLinearVelocity().x, 0.0f));
+            }
+            break;
+        case RidableAnimal::BALL:
+            data->setPlayerRideTiaodan(data->getPlayerRideTiaodan() + 1);
+            m_isOnBall = true;
+            if (m_mainFixture) m_mainFixture->SetRestitution(1.0f);
+            if (m_body) {
+                m_body->SetLinearVelocity(b2Vec2(m_body->GetLinearVelocity().x, 0.0f));
+                m_body->ApplyLinearImpulse(b2Vec2(0.0f, calcImpulseForJump(14.0f)), m_body->GetWorldCenter(), true);
+            }
+            m_state = JumpUp;
+            break;
+        case RidableAnimal::QIUYU: data->setPlayerRideQiuyuNum(data->getPlayerRideQiuyuNum() + 1); break;
+        case RidableAnimal::YANGTUO: data->setPlayerRideYangtuoNum(data->getPlayerRideYangtuoNum() + 1); break;
+        default: data->setPlayerRidePigNum(data->getPlayerRidePigNum() + 1); break;
+    }
+}
+
+void Player::setRideAnimalPlay(RidableAnimal* m) {
+    if (!m) return;
+    if (m_armature) m_armature->setVisible(false);
+    if (ArmaturePlayer* ride = m->getRideArmature()) {
+        const std::string p = ZelqData::getInstance()->getAnimationPreFix();
+        std::string run, jump1, jump2, jump3, loss;
+        switch (m->getKind()) {
+            case RidableAnimal::PIG:
+                run = m_animationSpeed > 2.25f ? "rid_pig_fastrun"
+                                               : (m_animationSpeed > 2.0f ? "rid_pig_run_b" : "rid_pig_run_a");
+                jump1 = "rid_pig_jump";
+                jump2 = "rid_pig_fall";
+                jump3 = "rid_pig_buffer";
+                loss = "rid_pig_loss";
+                break;
+            case RidableAnimal::QIUYU:
+                run = "rid_qiuyu_run";
+                jump1 = "rid_qiuyu_jump";
+                jump2 = "rid_qiuyu_fall";
+                jump3 = "rid_qiuyu_buffer";
+                loss = "rid_qiuyu_loss";
+                break;
+            case RidableAnimal::BALL:
+                run = "rid_lvqiu_run";
+                jump1 = "rid_lvqiu_qitiao";
+                jump2 = "rid_lvqiu_luoxia";
+                jump3 = "rid_lvqiu_zhaodi";
+                loss = "rid_lvqiu_loss";
+                break;
+            case RidableAnimal::YANGTUO:
+                run = "rid_yangtuo_run";
+                jump1 = "rid_yangtuo_qitiao";
+                jump2 = "rid_yangtuo_luoxia";
+                jump3 = "rid_yangtuo_zhaodi";
+                loss = "rid_yangtuo_loss";
+                break;
+            case RidableAnimal::FLYER:
+                run = "rid_bianfu_fiy";
+                loss = "rid_bianfu_loss";
+                break;
+            default: break;
+        }
+        ride->setRunStr(p + run);
+        ride->setJump1Str(jump1.empty() ? "" : p + jump1);
+        ride->setJump2Str(jump2.empty() ? "" : p + jump2);
+        ride->setJump3Str(jump3.empty() ? "" : p + jump3);
+        ride->setLossAnimalStr(p + loss);
+    }
+    playRun();
+    setVelScale(getCurrentVelScale() + 1.5f, false);
+}
+
+std::string Player::getRideVoice(int kind) {
+    ZelqData::getInstance()->setIsneedPlayerEffects(false);
+    if (m_node) {
+        m_node->stopActionByTag(kRideVoiceActionTag);
+        engine::Action* back = engine::Sequence::create(
+            engine::DelayTime::create(2.0f),
+            engine::CallFunc::create([]() { ZelqData::getInstance()->setIsneedPlayerEffects(true); }));
+        back->setTag(kRideVoiceActionTag);
+        m_node->runAction(back);
+    }
+    const std::string r = std::to_string(m_roleIndex + 1);
+    const bool other = engine::Random::range(0, 1) == 1;
+    switch (kind) {
+        case RidableAnimal::PIG: return (other ? "sound/role/pig_r_" : "sound/role/pig_") + r + ".ogg";
+        case RidableAnimal::QIUYU: return (other ? "sound/role/qiuyu_r_" : "sound/role/qiuyu_") + r + ".ogg";
+        case RidableAnimal::YANGTUO: return (other ? "sound/role/yangtuo_r_" : "sound/role/yangtuo_") + r + ".ogg";
+        case RidableAnimal::BALL:
+            return (other && r != "1" ? "sound/role/tiaoqiu_r_" : "sound/role/tiaoqiu_") + r + ".ogg";
+        case RidableAnimal::FLYER: return "sound/voice/16.ogg";
+        default: return "sound/voice/14.ogg";
+    }
+}
+
+void Player::updateBianfu() {
+    if (!m_body) return;
+    const b2Vec2 p = m_body->GetPosition();
+    float y = p.y * METERS_TO_PIXELS;
+    if (y < kFlyerLow || y > kFlyerHigh) {
+        y = std::clamp(y, kFlyerLow, kFlyerHigh);
+        m_body->SetLinearVelocity(b2Vec2(m_body->GetLinearVelocity().x, 0.0f));
+    }
+    m_body->SetTransform(b2Vec2(p.x, y * PIXELS_TO_METERS), 0.0f);
+}
+
+float Player::calHeightByVel() const {
+    if (!m_body) return 0.0f;
+    const float g = m_body->GetWorld() ? std::fabs(m_body->GetWorld()->GetGravity().y) : 80.0f;
+    const float vy = m_body->GetLinearVelocity().y;
+    return (m_body->GetPosition().y + vy * vy / (2.0f * g)) * METERS_TO_PIXELS;
+}
+
+void Player::updateRideTiaodan() {
+    if (!m_body) return;
+    if (m_body->GetPosition().y * METERS_TO_PIXELS > kBallCeiling) {
+        m_body->SetLinearVelocity(b2Vec2(m_body->GetLinearVelocity().x, 0.0f));
+    } else if (m_mainFixture) {
+        m_mainFixture->SetRestitution(calHeightByVel() <= kBallFullBounceApex ? 1.0f : 0.8f);
+    }
+    m_state = m_body->GetLinearVelocity().y > 0.0f ? JumpUp : JumpDown;
+}
+
+void Player::mountGone(RidableAnimal* animal) {
+    if (!animal || getRideAnimal() != animal) return;
+    m_rideAnimal.reset();
+    releaseAnimal();
 }
 
 void Player::releaseAnimal() {
-    // Letting the mount itself go arrives with the mounts; the hero's side is here.
     if (!m_isRiding) return;
     const bool wasFlyer = m_isOnFlyer;
     const bool wasBall = m_isOnBall;
@@ -1569,6 +1845,11 @@ void Player::releaseAnimal() {
     m_isOnFlyer = false;
     m_isOnBall = false;
     changePlayerBoxSize();
+    // The hero shows again even when his mount has already gone.
+    if (m_armature) m_armature->setVisible(true);
+    RidableAnimal* animal = getRideAnimal();
+    m_rideAnimal.reset();
+    if (animal) animal->beenRelease();
     restoreVelScale();
     setRunAnimation();
     if (m_invincibleSprite) m_invincibleSprite->setScale(0.8f);
@@ -1665,7 +1946,22 @@ void Player::addEmotion(const std::string& movement) {
     m_armature->addChild(bubble, 100);
     bubble->runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::RemoveSelf::create()));
 }
-void Player::showGuide(const std::string&) {}
+void Player::showGuide(const std::string& picture) {
+    // The run stands still until the prompt closes; its "41008" makes the HUD resume it.
+    // Without a scene to show it in, nothing would ever resume the run: then nothing pauses.
+    engine::Scene* scene = SceneManager::getInstance()->m_curScene;
+    if (!scene) return;
+    if (m_rushRun) m_rushRun->pause();
+    if (engine::Node* overlay = scene->getChildByTag(RoomUiLayer::CATCH_PET_OVERLAY_TAG)) overlay->pause();
+    EventData* data = EventData::create();
+    data->m_dialogId = GuideDescDlg::DIALOG_ID;
+    data->m_showType = 1;
+    data->m_param2 = GuideDescDlg::LOOK_PICTURE;
+    data->m_param1 = GuideDescDlg::NOTIFY_ON_CLOSE;
+    data->m_parent = scene;
+    data->m_text = picture;
+    DialogManager::getInstance()->createDialog(data);
+}
 
 void Player::digHole() {
     if (!m_mainFixture) return;

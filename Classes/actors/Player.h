@@ -185,9 +185,27 @@ public:
 
     // Mounts.
     bool isRidingAnimal() const { return m_isRiding; }
-    // The behaviour of mounts arrives with the mount actors.
+    bool isOnFlyer() const { return m_isOnFlyer; }
+    bool isOnBall() const { return m_isOnBall; }
+    bool isBackAnimal() const { return m_isBackAnimal; }
+    // The mount ridden now; null when none (or when it has gone).
+    RidableAnimal* getRideAnimal() const;
     void rideAnimal(RidableAnimal* animal);
+    // Gives the mount's riding armature the role's ride movements, runs it, speeds up by 1.5.
+    void setRideAnimalPlay(RidableAnimal* animal);
     void releaseAnimal();
+    // The voice file of a mount kind; hero effects stay silent for 2 s from the call.
+    std::string getRideVoice(int kind);
+    // The flyer and ball controls, once a frame while on them.
+    void updateBianfu();
+    void updateRideTiaodan();
+    // Apex (px) that the current upward speed would reach.
+    float calHeightByVel() const;
+    // Roles 2-4 may switch from a ground mount to the ball, role 4 to the flyer.
+    bool canSwitchToBall() const { return m_roleIndex >= 2; }
+    bool canSwitchToFlyer() const { return m_roleIndex == 4; }
+    // A mount being freed while ridden: get off without reaching back into it.
+    void mountGone(RidableAnimal* animal);
     // The main box for the situation (base, riding, swimming); applied after the physics step.
     void changePlayerBoxSize();
 
@@ -240,6 +258,8 @@ public:
     bool m_isInvincible = false;  // the tutorial sets it directly
 
 private:
+    // The hero drawn on the mount ridden now; null when not riding.
+    ArmaturePlayer* rideArmature() const;
     void updateLandMode(float dt);
     void updatePlayState();
     void updateEffectSprites();
@@ -349,4 +369,6 @@ private:
 
     Pet* m_skillPet = nullptr;
     float m_petSkillDistance = 0.0f;
+
+    engine::WeakRef<RidableAnimal> m_rideAnimal;  // not owned
 };

@@ -34,18 +34,6 @@ engine::Sprite* pictureSprite(const std::string& name) {
     return engine::Sprite::create(name);
 }
 
-// Frames `format` from..to at 0.1 s; frames missing from the cache are skipped.
-engine::Animation* framesOf(const char* format, int from, int to) {
-    engine::Animation* animation = engine::Animation::create();
-    char name[64];
-    for (int i = from; i <= to; ++i) {
-        std::snprintf(name, sizeof(name), format, i);
-        animation->addFrame(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
-    }
-    animation->setDelayPerUnit(0.1f);
-    return animation;
-}
-
 engine::Action* rocking(float degrees, float step) {
     return engine::RepeatForever::create(engine::Sequence::create(
         engine::RotateBy::create(step, degrees), engine::RotateBy::create(step, -degrees),
@@ -117,13 +105,14 @@ Prop::Prop(const std::string& name) : m_name(name) {
     m_timer2.m_interval = 20.0f;
 
     m_loopSprite = pictureSprite("proploop0.png");
-    m_loopSprite->runAction(engine::RepeatForever::create(engine::Animate::create(framesOf("proploop%d.png", 0, 7))));
+    m_loopSprite->runAction(
+        engine::RepeatForever::create(engine::Animate::create(Tools::animationOfFrames("proploop%d.png", 0, 7, 0.1f))));
     m_node->addChild(m_loopSprite);
 
     m_burstSprite = pictureSprite("prop_diffuse0.png");
     m_burstSprite->setVisible(false);
     m_node->addChild(m_burstSprite);
-    m_burstAnimation = framesOf("prop_diffuse%d.png", 0, 6);
+    m_burstAnimation = Tools::animationOfFrames("prop_diffuse%d.png", 0, 6, 0.1f);
     m_burstAnimation->retain();
 }
 
@@ -202,21 +191,7 @@ void Prop::buildSprite() {
 
 b2Body* Prop::physicalize(b2World& world, const engine::Vec2& position) {
     m_world = &world;
-    b2BodyDef def;
-    def.type = b2_staticBody;
-    def.position.Set(position.x * Physicalize::PIXELS_TO_METERS, position.y * Physicalize::PIXELS_TO_METERS);
-    def.fixedRotation = true;
-    b2Body* body = world.CreateBody(&def);
-    b2PolygonShape box;
-    box.SetAsBox(m_contactSize.width / 2.0f, m_contactSize.height / 2.0f);
-    b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.isSensor = true;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    fixture.friction = 0.2f;
-    body->CreateFixture(&fixture);
-    return body;
+    return createSensorBody(world, position, b2_staticBody);
 }
 
 engine::Node* Prop::node() { return m_node; }

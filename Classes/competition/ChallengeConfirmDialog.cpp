@@ -19,14 +19,8 @@ const engine::Size kBoxSize(515, 265);
 const engine::Size kCardSize(440, 196);
 const char* const kHeadFrame = "ui_gonggong_touxiangkuang.png";
 
-engine::Sprite* frameSprite(const std::string& name) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
 engine::NineSliceSprite* nineSlice(const std::string& frame, const engine::Size& size) {
-    engine::NineSliceSprite* sprite = engine::NineSliceSprite::createWithSpriteFrameName(frame);
-    if (!sprite) sprite = engine::NineSliceSprite::create();
+    engine::NineSliceSprite* sprite = Tools::nineSliceOfFrame(frame);
     sprite->setPreferredSize(size);
     sprite->setAnchorPoint(kCentre);
     return sprite;
@@ -68,7 +62,7 @@ void ChallengeConfirmDialog::buildFrame() {
     m_content->addChild(m_box, 5);
 
     for (int side = 0; side < 2; ++side) {
-        engine::Sprite* horn = frameSprite("ui_gonggong_niujiao.png");
+        engine::Sprite* horn = Tools::spriteOfFrame("ui_gonggong_niujiao.png");
         horn->setScale(0.5f);
         horn->setFlippedX(side == 1);
         horn->setPosition(engine::Vec2(side == 0 ? 420 : 860, 480));
@@ -132,11 +126,11 @@ void ChallengeConfirmDialog::buildCard(EventData* data) {
     engine::NineSliceSprite* card = nineSlice("ui_gonggong_xiaocandankuang_9s.png", kCardSize);
     card->setPosition(engine::Vec2(W / 2, H / 2));
     m_box->addChild(card, 1, TAG_CARD);
-    engine::Sprite* divider = frameSprite("ui_gonggong_fengexian.png");
+    engine::Sprite* divider = Tools::spriteOfFrame("ui_gonggong_fengexian.png");
     divider->setRotation(90);
     divider->setPosition(engine::Vec2(kCardSize.width / 2, kCardSize.height / 2));
     card->addChild(divider);
-    engine::Sprite* vs = frameSprite("ui_gonggong_vs.png");
+    engine::Sprite* vs = Tools::spriteOfFrame("ui_gonggong_vs.png");
     vs->setPosition(engine::Vec2(W / 2, H - 25));
     m_box->addChild(vs, 10, TAG_VS);
 
@@ -149,7 +143,7 @@ void ChallengeConfirmDialog::buildCard(EventData* data) {
         const engine::Vec2 at(W / 2 + (side == 0 ? -75 : 75), H - 25);
         head->setPosition(at);
         m_box->addChild(head, 8, TAG_HEAD + side);
-        engine::Sprite* frame = frameSprite(kHeadFrame);
+        engine::Sprite* frame = Tools::spriteOfFrame(kHeadFrame);
         frame->setPosition(at);
         m_box->addChild(frame, 9);
 

@@ -85,35 +85,15 @@ engine::SpriteFrame* frameNamed(const std::string& name) {
     return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
 }
 
-// A sprite of the frame; an empty sprite when the frame is missing, so the layout still holds.
-engine::Sprite* frameSprite(const std::string& name) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
 engine::NineSliceSprite* nineSlice(const std::string& frame, const engine::Size& size) {
-    engine::NineSliceSprite* sprite = engine::NineSliceSprite::createWithSpriteFrameName(frame);
-    if (!sprite) sprite = engine::NineSliceSprite::create();
+    engine::NineSliceSprite* sprite = Tools::nineSliceOfFrame(frame);
     sprite->setPreferredSize(size);
     return sprite;
 }
 
-// Frames of a numbered sequence in order, up to the first that is missing.
-engine::Animation* frameAnimation(const char* format, int first, int last, float delay, unsigned loops) {
-    engine::Animation* animation = engine::Animation::create();
-    for (int i = first; i <= last; ++i) {
-        engine::SpriteFrame* frame = frameNamed(numbered(format, i));
-        if (!frame) break;
-        animation->addFrame(frame);
-    }
-    animation->setDelayPerUnit(delay);
-    animation->setLoops(loops);
-    return animation;
-}
-
 // A looping frame animation on the sprite; nothing when no frame exists.
 void loopFrames(engine::Sprite* sprite, const char* format, int first, int last, float delay) {
-    engine::Animation* animation = frameAnimation(format, first, last, delay, 1);
+    engine::Animation* animation = Tools::animationOfFrames(format, first, last, delay, true);
     if (animation->getFrameCount() == 0) return;
     sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
 }
@@ -178,7 +158,7 @@ void EndlessDialog::buildStatic() {
     m_contentLayer->addChild(frame, 0);
     const engine::Vec2 corners[4] = {{130, 610}, {1130, 610}, {140, 90}, {1140, 90}};
     for (int i = 0; i < 4; ++i) {
-        engine::Sprite* corner = frameSprite(numbered("ui_gonggong_diwen_%d.png", i + 1));
+        engine::Sprite* corner = Tools::spriteOfFrame(numbered("ui_gonggong_diwen_%d.png", i + 1));
         corner->setPosition(corners[i]);
         m_contentLayer->addChild(corner, 0);
     }
@@ -196,19 +176,19 @@ void EndlessDialog::buildStatic() {
     close->setOnClicked([this]() { onClose(); });
     m_contentLayer->addChild(close, 10);
 
-    engine::Sprite* sparkle = frameSprite("starbtn0.png");
+    engine::Sprite* sparkle = Tools::spriteOfFrame("starbtn0.png");
     sparkle->setPosition(engine::Vec2(930, 145));
     loopFrames(sparkle, "starbtn%d.png", 0, 5, 0.1f);
     m_contentLayer->addChild(sparkle, 16);
 
     m_startButton = Button::create(kStartButton);
     const engine::Size startSize = m_startButton->getContentSize();
-    engine::Sprite* icon = frameSprite(kTiliIcon);
+    engine::Sprite* icon = Tools::spriteOfFrame(kTiliIcon);
     icon->setAnchorPoint(kLeftMiddle);
     icon->setPosition(engine::Vec2(38, startSize.height / 2));
     m_startButton->addChild(icon);
     for (int i = 0; i < 2; ++i) {
-        m_startCaptions[i] = frameSprite(kCaptions[i]);
+        m_startCaptions[i] = Tools::spriteOfFrame(kCaptions[i]);
         m_startCaptions[i]->setAnchorPoint(kLeftMiddle);
         m_startCaptions[i]->setPosition(engine::Vec2(80, startSize.height / 2));
         m_startButton->addChild(m_startCaptions[i]);
@@ -291,26 +271,26 @@ void EndlessDialog::buildSceneParts() {
     }
     m_tab->onTabEvent(this, &EndlessDialog::onTabHander);
 
-    engine::Sprite* title = frameSprite("ui_wenzi_wujinmoshi.png");
+    engine::Sprite* title = Tools::spriteOfFrame("ui_wenzi_wujinmoshi.png");
     title->setPosition(engine::Vec2(632, 660));
     m_contentLayer->addChild(title, 5, TAG_TITLE);
 
     if (engine::Node* backdrop = m_contentLayer->getChildByTag(TAG_BACKDROP)) {
         const engine::Size size = backdrop->getContentSize();
-        engine::Sprite* glow = frameSprite("xgg_1.png");
+        engine::Sprite* glow = Tools::spriteOfFrame("xgg_1.png");
         glow->setPosition(engine::Vec2(852, 92));
         glow->setBlendFunc(engine::BlendFunc::SCREEN);
         loopFrames(glow, "xgg_%d.png", 1, 15, 0.1f);
         backdrop->addChild(glow);
-        engine::Sprite* light = frameSprite("xg_1.png");
+        engine::Sprite* light = Tools::spriteOfFrame("xg_1.png");
         light->setPosition(engine::Vec2(852, 132));
         loopFrames(light, "xg_%d.png", 1, 15, 0.1f);
         backdrop->addChild(light);
-        engine::Sprite* stand = frameSprite("ui_gonggong_zhanshitai.png");
+        engine::Sprite* stand = Tools::spriteOfFrame("ui_gonggong_zhanshitai.png");
         stand->setScale(0.5f);
         stand->setPosition(engine::Vec2(size.width / 2 + 298, stand->getContentSize().height / 2 + 10));
         backdrop->addChild(stand, 2);
-        m_idleSprite = frameSprite("daiji_xiao1.png");
+        m_idleSprite = Tools::spriteOfFrame("daiji_xiao1.png");
         m_idleSprite->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
         m_idleSprite->setPosition(engine::Vec2(size.width / 2 + 288, 48));
         backdrop->addChild(m_idleSprite, 5);
@@ -320,7 +300,7 @@ void EndlessDialog::buildSceneParts() {
     ZelqData* data = ZelqData::getInstance();
     m_headButton = Button::create(RoleModel(data->getCurrentRole() + 1).getHeadRes());
     m_headButton->setScale(0.87f, true);
-    engine::Sprite* headFrame = frameSprite(kHeadFrame);
+    engine::Sprite* headFrame = Tools::spriteOfFrame(kHeadFrame);
     headFrame->setPosition(
         engine::Vec2(m_headButton->getContentSize().width / 2, m_headButton->getContentSize().height / 2));
     m_headButton->addChild(headFrame);
@@ -335,12 +315,12 @@ void EndlessDialog::buildSceneParts() {
     petButton->setOnClicked([this]() { onPetClick(); });
     m_contentLayer->addChild(petButton, 1001, TAG_PET);
 
-    engine::Sprite* headArrow = frameSprite(kArrow);
+    engine::Sprite* headArrow = Tools::spriteOfFrame(kArrow);
     headArrow->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
     headArrow->setPosition(engine::Vec2(1070, 400));
     headArrow->setVisible(false);
     m_contentLayer->addChild(headArrow, 1000, TAG_HEAD_ARROW);
-    engine::Sprite* petArrow = frameSprite(kArrow);
+    engine::Sprite* petArrow = Tools::spriteOfFrame(kArrow);
     petArrow->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
     petArrow->setPosition(engine::Vec2(1070, 480));
     m_contentLayer->addChild(petArrow, 1000, TAG_PET_ARROW);
@@ -400,7 +380,7 @@ void EndlessDialog::setRangeType(unsigned type) {
             list->setTableCellCallBack(&EndlessDialog::tableCellAtIndexCallBack, this);
             list->setPosition(engine::Vec2(105, 180));
             m_rankLayer->addChild(list, 2, TAG_RANK_LIST);
-            engine::Sprite* intro = frameSprite("ui_gonggong_jieshao_1.png");
+            engine::Sprite* intro = Tools::spriteOfFrame("ui_gonggong_jieshao_1.png");
             intro->setAnchorPoint(kLeftMiddle);
             intro->setPosition(engine::Vec2(110, 120));
             m_rankLayer->addChild(intro, 3);
@@ -429,7 +409,7 @@ void EndlessDialog::setRangeType(unsigned type) {
     frame->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
     frame->setPosition(engine::Vec2(90, 505));
     m_arenaLayer->addChild(frame, 3, TAG_ARENA_FRAME);
-    engine::Sprite* loading = frameSprite("ui_gonggong_loding2.png");
+    engine::Sprite* loading = Tools::spriteOfFrame("ui_gonggong_loding2.png");
     loading->setPosition(engine::Vec2(frame->getContentSize().width / 2, frame->getContentSize().height / 2));
     loading->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.8f, -360.0f)));
     frame->addChild(loading);
@@ -591,7 +571,7 @@ void EndlessDialog::showCell(engine::Node* cell, long index, const engine::Vec2&
     head->setAnchorPoint(kLeftMiddle);
     head->setPosition(engine::Vec2(70, h / 2 + 5));
     box->addChild(head, 2, i);
-    engine::Sprite* headFrame = frameSprite(kHeadFrame);
+    engine::Sprite* headFrame = Tools::spriteOfFrame(kHeadFrame);
     headFrame->setAnchorPoint(kLeftMiddle);
     headFrame->setPosition(engine::Vec2(60, h / 2 + 5));
     box->addChild(headFrame, 2);
@@ -599,14 +579,14 @@ void EndlessDialog::showCell(engine::Node* cell, long index, const engine::Vec2&
     if (i >= 0 && i < 3) {
         const char* const crowns[3] = {"ui_gonggong_jinguan.png", "ui_gonggong_yinguan.png",
                                        "ui_gonggong_tongguan.png"};
-        engine::Sprite* crown = frameSprite(crowns[i]);
+        engine::Sprite* crown = Tools::spriteOfFrame(crowns[i]);
         crown->setPosition(engine::Vec2(78, h / 2 + 30));
         box->addChild(crown, 4);
         engine::Sprite* halo = engine::Sprite::create(kHalo);
         halo->setScale(0.23f);
         halo->setPosition(engine::Vec2(35, h / 2 + 4));
         box->addChild(halo, 3);
-        engine::Sprite* badge = frameSprite(numbered("ui_gonggong_winner_%d.png", i + 1));
+        engine::Sprite* badge = Tools::spriteOfFrame(numbered("ui_gonggong_winner_%d.png", i + 1));
         badge->setPosition(engine::Vec2(35, h / 2 + 4));
         box->addChild(badge, 3);
     } else if (engine::Label* place = engine::Label::createWithBMFont("fonts/whiteFont.fnt", std::to_string(i + 1))) {
@@ -638,7 +618,7 @@ void EndlessDialog::showCell(engine::Node* cell, long index, const engine::Vec2&
         cover->setPosition(engine::Vec2(6, 8));
         box->addChild(cover, 100);
         engine::Sprite* stamp =
-            frameSprite(result == 1 ? "ui_gonggong_winyinzhang.png" : "ui_gonggong_lostyinzhang.png");
+            Tools::spriteOfFrame(result == 1 ? "ui_gonggong_winyinzhang.png" : "ui_gonggong_lostyinzhang.png");
         stamp->setPosition(engine::Vec2(w - 300, h / 2 + 6));
         box->addChild(stamp, 101);
         if (plate) plate->setEnable(false);
@@ -730,12 +710,12 @@ void EndlessDialog::useTiliEffect() {
     GameHttps::getInstance()->postNotification("TILI_UPDATE", nullptr);
     if (!m_contentLayer) return;
     removeFlyIcon();
-    m_flyIcon = frameSprite(kTiliIcon);
+    m_flyIcon = Tools::spriteOfFrame(kTiliIcon);
     m_flyIcon->setPosition(engine::Vec2(47.0f * stamina() + 258, 705));
     m_contentLayer->addChild(m_flyIcon, 1000);
     std::vector<engine::FiniteTimeAction*> steps;
     steps.push_back(engine::MoveTo::create(0.5f, kSoloIconEnd));
-    engine::Animation* burst = frameAnimation("tilibaozha%d.png", 0, 4, 0.1f, 1);
+    engine::Animation* burst = Tools::animationOfFrames("tilibaozha%d.png", 0, 4, 0.1f, true);
     if (burst->getFrameCount() > 0) steps.push_back(engine::Animate::create(burst));
     // The icon is our descendant: the step runs only while this dialog lives.
     steps.push_back(engine::CallFunc::create([this]() {
@@ -779,7 +759,7 @@ void EndlessDialog::notifyChallenge() {
     }
     if (!m_contentLayer) return;
     removeFlyIcon();
-    m_flyIcon = frameSprite(kTiliIcon);
+    m_flyIcon = Tools::spriteOfFrame(kTiliIcon);
     m_flyIcon->setPosition(engine::Vec2(47.0f * (stamina() - 1) + 305, 705));
     m_contentLayer->addChild(m_flyIcon, 1000);
     m_flyIcon->runAction(
@@ -883,9 +863,7 @@ void EndlessDialog::clickPet(int slot, const engine::Vec2& position) {
     m_pickerCount = n;
     m_pickerSlot = slot;
     const float t = n == 2 ? 0.15f : 0.3f;
-    engine::NineSliceSprite* panel =
-        engine::NineSliceSprite::createWithSpriteFrameName("ui_gonggong_chongcihu_diban.png");
-    if (!panel) panel = engine::NineSliceSprite::create();
+    engine::NineSliceSprite* panel = Tools::nineSliceOfFrame("ui_gonggong_chongcihu_diban.png");
     panel->setPreferredSize(engine::Size(90.0f * n, panel->getContentSize().height));
     panel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
     panel->setPosition(position);

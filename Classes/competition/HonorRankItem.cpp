@@ -26,11 +26,6 @@ const engine::Vec2 kPlaceAt(92, 260);
 const char* const kOwnHeadMark = "10086";
 const char* const kHalo = "dialog/ui_gonggong_youxiing_fuhuoguangquan_1.png";
 
-engine::Sprite* frameSprite(const std::string& name) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
 // A picture of its own size w x h centred at (x + w/2, y - h/2): placed by its top-left corner.
 void placeByCorner(engine::Node* node, float x, float y) {
     const engine::Size size = node->getContentSize();
@@ -39,8 +34,7 @@ void placeByCorner(engine::Node* node, float x, float y) {
 }
 
 engine::NineSliceSprite* background(const char* frame, const engine::Size& stretched) {
-    engine::NineSliceSprite* bg = engine::NineSliceSprite::createWithSpriteFrameName(frame);
-    if (!bg) bg = engine::NineSliceSprite::create();
+    engine::NineSliceSprite* bg = Tools::nineSliceOfFrame(frame);
     placeByCorner(bg, 260, 300);
     bg->setPreferredSize(stretched);
     return bg;
@@ -90,26 +84,25 @@ void HonorRankItem::initUI() {
     m_head->setPosition(engine::Vec2(176, 266));
     addChild(m_head);
 
-    m_notRanked = frameSprite("dayu10.png");
+    m_notRanked = Tools::spriteOfFrame("dayu10.png");
     m_notRanked->setScale(0.95f);
     m_notRanked->setPosition(engine::Vec2(94, 262));
     m_notRanked->setVisible(false);
     addChild(m_notRanked);
 
-    m_headFrame = frameSprite("ui_gonggong_touxiangkuang.png");
+    m_headFrame = Tools::spriteOfFrame("ui_gonggong_touxiangkuang.png");
     placeByCorner(m_headFrame, 134, 306);
     addChild(m_headFrame);
 
     const char* const crowns[3] = {"ui_gonggong_jinguan.png", "ui_gonggong_yinguan.png", "ui_gonggong_tongguan.png"};
     for (int i = 0; i < 3; ++i) {
-        m_crowns[i] = frameSprite(crowns[i]);
+        m_crowns[i] = Tools::spriteOfFrame(crowns[i]);
         placeByCorner(m_crowns[i], 125, 309);
         m_crowns[i]->setVisible(false);
         addChild(m_crowns[i]);
     }
 
-    m_plate = engine::NineSliceSprite::createWithSpriteFrameName("ui_gonggong_heidi_2.png");
-    if (!m_plate) m_plate = engine::NineSliceSprite::create();
+    m_plate = Tools::nineSliceOfFrame("ui_gonggong_heidi_2.png");
     m_plate->setPreferredSize(engine::Size(161, 44));
     m_plate->setAnchorPoint(kCentre);
     m_plate->setOpacity(127);
@@ -117,7 +110,7 @@ void HonorRankItem::initUI() {
     m_plate->setVisible(false);
     addChild(m_plate);
 
-    m_badge = frameSprite("ui_gonggong_chengjiuanniu.png");
+    m_badge = Tools::spriteOfFrame("ui_gonggong_chengjiuanniu.png");
     placeByCorner(m_badge, 551, 283);
     m_badge->setVisible(false);
     addChild(m_badge);
@@ -247,7 +240,7 @@ void HonorRankItem::addRankNum(int place) {
     char name[48];
     std::snprintf(name, sizeof(name), "ui_gonggong_winner_%d.png", place);
     m_placeLabel->setVisible(false);
-    m_rankNum = frameSprite(name);
+    m_rankNum = Tools::spriteOfFrame(name);
     m_rankNum->setPosition(kPlaceAt);
     addChild(m_rankNum, 100);
 }

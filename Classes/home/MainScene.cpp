@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+
 #include "Base/ArmatureEventData.h"
 #include "Base/ArmaturePlayer.h"
 #include "Base/Button.h"
@@ -51,6 +53,12 @@ const int kNoticeDialog = 30008;
 const int kMessageDlg = 40006;
 const int kBigGiftDlg = 40012;
 const int kTestDialog = 99999;
+const int kGuideDescDlg = 30011;
+
+// The opening's repeating steps, stopped by tag.
+const int kTrailTag = 1;
+const int kBurstTag = 2;
+const int kSweepTag = 3;
 
 // Packages the loading scene loaded for the hub, dropped when the hub goes.
 const char* const kHubPackages[] = {
@@ -71,11 +79,6 @@ const char* const kHubPackages[] = {
 };
 
 const int kKaichangScenes = 6;
-
-engine::Sprite* frameOrEmpty(const std::string& frame) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : engine::Sprite::create();
-}
 
 // The movement of a bone's display armature, when the bone carries one.
 void playOnBone(engine::Armature* armature, const std::string& bone, const std::string& movement) {
@@ -100,7 +103,7 @@ int kaichangScene(const std::string& movement) {
 
 bool messageNotify::init() {
     if (!engine::Node::init()) return false;
-    m_dot = frameOrEmpty("ui_gonggong_xiaoxizhongxin_newred.png");
+    m_dot = Tools::spriteOfFrame("ui_gonggong_xiaoxizhongxin_newred.png");
     m_dot->setPosition(engine::Vec2::ZERO);
     addChild(m_dot);
     m_label = engine::Label::createWithSystemFont("1", "Helvetica", 26);
@@ -226,7 +229,7 @@ void MainScene::initMainInterface() {
     for (const Cloud& cloud : clouds) {
         engine::Node* group = engine::Node::create();
         for (const auto& half : {std::make_pair(cloud.left, cloud.leftAt), std::make_pair(cloud.right, cloud.rightAt)}) {
-            engine::Sprite* sprite = frameOrEmpty(half.first);
+            engine::Sprite* sprite = Tools::spriteOfFrame(half.first);
             sprite->setPosition(half.second);
             group->addChild(sprite);
         }
@@ -609,8 +612,7 @@ void MainScene::refreshMessageBadge() {
     m_messageBadge->setMessageCount(static_cast<int>(list.size()));
 }
 
-// ---- opening cutscene: the six scenes and the hand-over to the tutorial; the footprints and
-// the subtitle arrive with the rest of the opening ----
+// ---- opening cutscene ----
 
 void MainScene::playKaiChang() {
     engine::Layer* layer = engine::Layer::create();
@@ -657,8 +659,12 @@ void MainScene::playCallBack(engine::Ref* event) {
     if (!data || data->m_type != ArmatureEventData::EVENT_MOVEMENT || !m_kaichang) return;
     const int scene = kaichangScene(data->m_movementID);
     if (scene == 0) return;
-    if (data->m_movementType == 0 && scene < kKaichangScenes) {
-        Tools::getInstance()->playEffectforNew("kaichang/kaichang_" + std::to_string(scene) + ".ogg");
+    if (data->m_movementType == 0) {
+        if (scene < kKaichangScenes) {
+            Tools::getInstance()->playEffectforNew("kaichang/kaichang_" + std::to_string(scene) + ".ogg");
+        } else {
+            kPlayeJY1();
+        }
     } else if (data->m_movementType == 1) {
         // The finished scene is named by the event: the armature shows no movement once it ends.
         if (scene < kKaichangScenes) {
@@ -670,7 +676,9 @@ void MainScene::playCallBack(engine::Ref* event) {
 }
 
 void MainScene::endKaiChang() {
+    // The footprint steps may still run: they go with the layer, whatever their stage.
     removeChildByTag(KAICHANG_LAYER_TAG, true);
+    m_footprints.clear();
     ZelqData* data = ZelqData::getInstance();
     data->setCurrentPet(8);
     data->setLandPetNo(8);
@@ -687,4 +695,142 @@ void MainScene::endKaiChang() {
         m_kaichang->autorelease();
         m_kaichang = nullptr;
     }
+}
+
+engine::Layer* MainScene::kaichangLayer() { return dynamic_cast<engine::Layer*>(getChildByTag(KAICHANG_LAYER_TAG)); }
+
+void MainScene::kPlayeJY1() {
+    engine::Layer* layer = kaichangLayer();
+    // Scene 6 starts the trail once; a second start would leave footprints no list knows.
+    if (!layer || m_footprintsStarted) return;
+    m_footprintsStarted = true;
+    m_footprints.clear();
+    m_footprintPoints = {engine::Vec2(521, 59),  engine::Vec2(690, 113), engine::Vec2(571, 333),
+                         engine::Vec2(696, 445), engine::Vec2(573, 625), engine::Vec2(760, 671)};
+    m_footprintStep = 0;
+    Tools::getInstance()->playEffect("sound/68.ogg");
+
+    engine::WeakRef<MainScene> self(this);
+    engine::Action* trail = engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(0.1f), engine::CallFunc::create([self]() {
+            MainScene* scene = self.get();
+            engine::Layer* on = scene ? scene->kaichangLayer() : nullptr;
+            if (!on) return;
+            const int step = scene->m_footprintStep;
+            if (step < static_cast<int>(scene->m_footprintPoints.size())) {
+                engine::Sprite* print = engine::Sprite::create("kaichang/jiaoyin.png");
+                print->setPosition(scene->m_footprintPoints[step]);
+                print->setFlippedX(step % 2 == 1);
+                if (step == 0 || step == 4) print->setRotation(25.0f);
+                if (step == 5) print->setRotation(-10.0f);
+                on->addChild(print);
+                scene->m_footprints.emplace_back(print);
+            }
+            scene->m_footprintStep = step + 1;
+            if (scene->m_footprintStep >= FOOTPRINT_POINTS) {
+                on->stopActionByTag(kTrailTag);
+                on->runAction(engine::Sequence::create(engine::DelayTime::create(0.3f),
+                                                       engine::CallFunc::create([self]() {
+                                                           if (MainScene* again = self.get()) again->kPlayeJY2();
+                                                       })));
+            }
+        })));
+    trail->setTag(kTrailTag);
+    layer->runAction(trail);
+}
+
+void MainScene::kPlayeJY2() {
+    engine::Layer* layer = kaichangLayer();
+    if (!layer) return;
+    m_footprintStep = 0;
+    engine::WeakRef<MainScene> self(this);
+    engine::Action* burst = engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(0.03f), engine::CallFunc::create([self]() {
+            MainScene* scene = self.get();
+            engine::Layer* on = scene ? scene->kaichangLayer() : nullptr;
+            if (!on) return;
+            if (scene->m_footprintStep > FOOTPRINT_BURST_TICKS) {
+                on->stopActionByTag(kBurstTag);
+                scene->kPlayeJY3();
+                return;
+            }
+            const int count = scene->m_footprintStep / 3 + 3;
+            for (int i = 0; i < count; ++i) {
+                engine::Sprite* print = engine::Sprite::create("kaichang/jiaoyin.png");
+                print->setPosition(engine::Vec2(static_cast<float>(engine::Random::nextDouble() * 1280.0),
+                                                static_cast<float>(engine::Random::nextDouble() * 720.0)));
+                print->setRotation(static_cast<float>(engine::Random::nextDouble() * 360.0));
+                on->addChild(print);
+                scene->m_footprints.emplace_back(print);
+            }
+            ++scene->m_footprintStep;
+        })));
+    burst->setTag(kBurstTag);
+    layer->runAction(burst);
+}
+
+void MainScene::kPlayeJY3() {
+    engine::Layer* layer = kaichangLayer();
+    if (!layer) return;
+    for (const engine::RefPtr<engine::Sprite>& print : m_footprints) print->removeFromParentAndCleanup(true);
+    m_footprints.clear();
+
+    engine::ColorLayer* black = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 255));
+    black->setScale(5.0f);
+    layer->addChild(black, 0, KAICHANG_BLACK_TAG);
+    engine::Sprite* subtitle = engine::Sprite::create("kaichang/kaichangzimu_5b.png");
+    subtitle->setPosition(engine::Vec2(640, 440));
+    subtitle->setOpacity(0);
+    layer->addChild(subtitle, 0, KAICHANG_SUBTITLE_TAG);
+    subtitle->runAction(engine::FadeIn::create(1.0f));
+
+    engine::WeakRef<MainScene> self(this);
+    layer->runAction(engine::Sequence::create(engine::DelayTime::create(0.9f), engine::CallFunc::create([self]() {
+                                                  if (MainScene* scene = self.get()) scene->kPlayeJY4();
+                                              })));
+}
+
+void MainScene::kPlayeJY4() {
+    engine::Layer* layer = kaichangLayer();
+    if (!layer) return;
+    layer->stopAllActions();
+    for (int tag : {KAICHANG_SUBTITLE_TAG, KAICHANG_BLACK_TAG})
+        if (engine::Node* node = layer->getChildByTag(tag)) node->runAction(engine::FadeOut::create(1.5f));
+
+    engine::WeakRef<MainScene> self(this);
+    engine::Action* sweep = engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(0.015f), engine::CallFunc::create([self]() {
+            MainScene* scene = self.get();
+            engine::Layer* on = scene ? scene->kaichangLayer() : nullptr;
+            if (!on) return;
+            std::vector<engine::RefPtr<engine::Sprite>>& prints = scene->m_footprints;
+            const size_t n = std::min<size_t>(10, prints.size());
+            for (size_t i = 0; i < n; ++i) prints[i]->removeFromParentAndCleanup(true);
+            prints.erase(prints.begin(), prints.begin() + static_cast<std::ptrdiff_t>(n));
+            if (!prints.empty()) return;
+            on->stopActionByTag(kSweepTag);
+            Tools* tools = Tools::getInstance();
+            on->runAction(engine::Sequence::create(
+                engine::DelayTime::create(1.0f), engine::CallFunc::create([tools]() { tools->playEffect("sound/66.ogg"); }),
+                engine::DelayTime::create(2.2f),
+                engine::CallFunc::create([tools]() { tools->playEffect("sound/67.ogg"); })));
+        })));
+    sweep->setTag(kSweepTag);
+    layer->runAction(sweep);
+}
+
+void MainScene::showMainsceneGuide() {
+    EventData* data = EventData::create();
+    data->m_dialogId = kGuideDescDlg;
+    data->m_param1 = 4;
+    data->m_param2 = 1;
+    data->m_showType = 1;
+    Json::Value bubble(Json::objectValue);
+    bubble["content"] = "    点击任务模式,开始奔跑吧!";
+    bubble["x"] = 0;
+    bubble["y"] = 0;
+    data->m_text = Tools::getInstance()->JsonToString(bubble);
+    data->m_parent = SceneManager::getInstance()->m_curScene;
+    if (!data->m_parent) data->m_parent = getScene();
+    DialogManager::getInstance()->createDialog(data);
 }

@@ -8,6 +8,7 @@
 #include "engine/events/EventListener.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Node.h"
+#include "engine/nodes/Sprite.h"
 
 class ArmatureEventData;
 class ArmaturePlayer;
@@ -50,6 +51,11 @@ public:
     static constexpr int KAICHANG_LAYER_TAG = 10086;
     static constexpr int MESSAGE_POLL_FRAMES = 7200;
     static constexpr int BADGE_FRAMES = 60;
+    // Children of the opening's layer.
+    static constexpr int KAICHANG_SUBTITLE_TAG = 0;
+    static constexpr int KAICHANG_BLACK_TAG = 9999;
+    static constexpr int FOOTPRINT_POINTS = 6;
+    static constexpr int FOOTPRINT_BURST_TICKS = 60;
 
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(MainScene)
@@ -102,13 +108,27 @@ public:
     void yun2CallBack();
     void yun3CallBack();
 
-    // Opening cutscene (a new player): kept to its start and end hand-over for now.
+    // Opening cutscene (a new player): six scenes advanced by taps or by their own end; the
+    // sixth brings the footprints, the subtitle and the closing sounds, and its end hands over
+    // to the tutorial run.
     void playKaiChang();
     void kpOnClicked();
     // Plays scene 1-6 of the opening with its face animation.
     void playKaiChangScene(int scene);
     void playCallBack(engine::Ref* event);
     void endKaiChang();
+    // Footprint trail (every 0.1 s at the six points), then 0.3 s later the burst.
+    void kPlayeJY1();
+    // Footprint burst (every 0.03 s, 61 ticks), then the subtitle.
+    void kPlayeJY2();
+    // Footprints away, black layer and the subtitle fading in; 0.9 s later the closing.
+    void kPlayeJY3();
+    // Subtitle and black fade out, then the two closing sounds.
+    void kPlayeJY4();
+    engine::Layer* kaichangLayer();
+
+    // The hub's first hint: the guide bubble pointing at the task building (dialog 30011).
+    void showMainsceneGuide();
 
     // Badge from the stored message list: hidden when it is empty or not a JSON array.
     void refreshMessageBadge();
@@ -133,6 +153,11 @@ public:
     bool m_updating = false;
     // Opening cutscene.
     ArmaturePlayer* m_kaichang = nullptr;  // retained until the end
+    std::vector<engine::Vec2> m_footprintPoints;
+    // Every footprint shown, in the order added; held so the list never outlives its sprites.
+    std::vector<engine::RefPtr<engine::Sprite>> m_footprints;
+    int m_footprintStep = 0;
+    bool m_footprintsStarted = false;
     // Lock markers over the locked scenes; nothing creates them yet.
     engine::Node* m_lockMarker2 = nullptr;
     engine::Node* m_lockMarker3 = nullptr;

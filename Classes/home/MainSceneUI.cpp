@@ -46,23 +46,9 @@ std::string frameName(const char* format, int i) {
     return name;
 }
 
-engine::Sprite* frameOrEmpty(const std::string& frame) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
-// The frames named by the format with first..last; missing frames are skipped.
-engine::Animation* frameAnimation(const char* format, int first, int last, float delay) {
-    engine::Animation* animation = engine::Animation::create();
-    animation->setDelayPerUnit(delay);
-    for (int i = first; i <= last; ++i)
-        animation->addFrame(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName(format, i)));
-    return animation;
-}
-
 // The icon's frames once after a 1.5 s pause, for ever.
 void blink(engine::Sprite* icon, const char* format, int last) {
-    engine::Animation* animation = frameAnimation(format, 1, last, 0.15f);
+    engine::Animation* animation = Tools::animationOfFrames(format, 1, last, 0.15f);
     if (animation->getFrameCount() == 0) return;
     icon->runAction(engine::RepeatForever::create(
         engine::Sequence::create(engine::DelayTime::create(1.5f), engine::Animate::create(animation))));
@@ -148,7 +134,7 @@ void MainSceneUI::buildBar() {
     m_head->setPosition(engine::Vec2(49, 1));
     addChild(m_head, 2, TAG_HEAD);
 
-    engine::Sprite* plate = frameOrEmpty("ui_gonggong_zhukuang_1_new.png");
+    engine::Sprite* plate = Tools::spriteOfFrame("ui_gonggong_zhukuang_1_new.png");
     plate->setAnchorPoint(kCentre);
     plate->setPosition(engine::Vec2(145, 0));
     addChild(plate, 2);
@@ -159,8 +145,7 @@ void MainSceneUI::buildBar() {
     m_nameLabel->setPosition(engine::Vec2(100, 58));
     plate->addChild(m_nameLabel, 3);
 
-    m_bar = engine::NineSliceSprite::createWithSpriteFrameName("ui_gonggong_zhukuang_2.png");
-    if (!m_bar) m_bar = engine::NineSliceSprite::create();
+    m_bar = Tools::nineSliceOfFrame("ui_gonggong_zhukuang_2.png");
     m_bar->setAnchorPoint(kLeftMiddle);
     m_bar->setPosition(engine::Vec2(290, 8));
     m_fullBarSize = m_bar->getContentSize();
@@ -208,7 +193,7 @@ void MainSceneUI::buildBar() {
         frame->setOnClickListener([this, click]() { (this->*click)(); });
         addChild(frame, 10);
 
-        engine::Sprite* icon = frameOrEmpty(item.icon);
+        engine::Sprite* icon = Tools::spriteOfFrame(item.icon);
         icon->setScale(item.iconScale);
         icon->setAnchorPoint(kCentre);
         icon->setPosition(engine::Vec2(item.iconOffset.x, size.height / 2 - item.iconOffset.y));
@@ -336,20 +321,20 @@ void MainSceneUI::resetTileDisplay() {
 }
 
 void MainSceneUI::initiliAnimate() {
-    m_mask = frameOrEmpty("zhezhao0.png");
+    m_mask = Tools::spriteOfFrame("zhezhao0.png");
     m_mask->setPosition(engine::Vec2::ZERO);
     m_fill = engine::ClippingNode::create(m_mask);
     m_fill->setInverted(true);
     m_fill->setAlphaThreshold(0.5f);
     m_fill->setPosition(engine::Vec2(317, 9));
-    m_fill->addChild(frameOrEmpty("ui_gonggong_tiliwu.png"), -1);
+    m_fill->addChild(Tools::spriteOfFrame("ui_gonggong_tiliwu.png"), -1);
     addChild(m_fill, 1000);
 
-    m_glow = frameOrEmpty("tilihuxi0.png");
+    m_glow = Tools::spriteOfFrame("tilihuxi0.png");
     m_glow->retain();
     m_glow->setPosition(engine::Vec2(317, 9));
     addChild(m_glow, 1001);
-    m_glowAnimation = frameAnimation("tilihuxi%d.png", 0, 4, 0.1f);
+    m_glowAnimation = Tools::animationOfFrames("tilihuxi%d.png", 0, 4, 0.1f);
     m_glowAnimation->retain();
 }
 

@@ -35,8 +35,7 @@ const int kPeriodSlack = 60;
 
 // A sprite frame, or an empty sprite when the frame is missing, so the layout still stands.
 engine::Sprite* frameOrEmpty(const std::string& frame) {
-    engine::Sprite* sprite = frame.empty() ? nullptr : engine::Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : engine::Sprite::create();
+    return frame.empty() ? engine::Sprite::create() : Tools::spriteOfFrame(frame);
 }
 
 void addHalos(engine::Node* parent, const engine::Vec2& at) {

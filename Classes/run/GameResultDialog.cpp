@@ -36,8 +36,7 @@ const char* const kBestScoreKey = "NewRecordScore";
 // gives an empty sprite, so the layout still stands.
 engine::Sprite* picture(const std::string& name) {
     if (name.find('/') != std::string::npos) return engine::Sprite::create(name);
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : engine::Sprite::create();
+    return Tools::spriteOfFrame(name);
 }
 
 Button* bigButton(engine::Node* parent, const engine::Vec2& at, const char* caption) {

@@ -9,6 +9,8 @@
 #include "run/RushRunConfig.h"
 #include "run/RushRunScene.h"
 #include "run/TrainningRun.h"
+#include "run/TutorialRun.h"
+#include "run/TutorialRunConfig.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ GameStageLoader::~GameStageLoader() {
     // The scheduler goes first: its update reaches into the run mode.
     delete m_rushRunConfig;
     m_rushRunConfig = nullptr;
+    delete m_tutorialRunConfig;
+    m_tutorialRunConfig = nullptr;
     if (m_rushRun) {
         m_rushRun->end();
         m_rushRun->release();
@@ -84,7 +88,38 @@ void GameStageLoader::loadForestStage() {}
 // No stage tag leads here; the fusion mode arrives with its stage.
 void GameStageLoader::loadFusionStage() {}
 
-// The tutorial arrives with its mode and scheduler.
-void GameStageLoader::loadTutorialsStage() {}
+void GameStageLoader::loadTutorialsStage() {
+    if (m_rushRun) {
+        // A second build would leave the first stage's updates running.
+        ELOG_WARN(kTag, "stage already loaded");
+        return;
+    }
+    ZelqData* data = ZelqData::getInstance();
+    data->setCurrentSceneName("default");
+
+    m_tutorialRunConfig = new TutorialRunConfig();
+
+    TutorialRun* run = new TutorialRun();
+    m_rushRun = run;
+    run->addToView(m_scene, 0);
+
+    PlayerInfo info;
+    info.m_name = "player_" + std::to_string(data->getCurrentRole() + 1);
+    info.m_value = 250.0f;
+    m_player = run->buildPlayer(info);
+
+    run->buildScene("useless param");
+
+    m_tutorialRunConfig->setRushRun(run);
+    m_tutorialRunConfig->begin();
+
+    // The tutorial plays the default stage's music.
+    Tools::getInstance()->playBackgroundMusic(kDefaultMusic, true);
+
+    run->showScene("default");
+    run->begin();
+
+    run->buildFollowPet();
+}
 
 void GameStageLoader::removeALL() {}

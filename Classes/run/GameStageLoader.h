@@ -32,7 +32,7 @@ public:
     // Stores the tag; 0 to 3 build their stage, any other tag nothing more.
     virtual void loadStagebyTag(int tag);
     virtual void loadDefaultStage();
-    // The cave, forest, fusion and tutorial modes arrive with their stages; until then these
+    // The cave, forest and fusion modes arrive with their stages; until then these
     // build nothing and the run shows only the HUD.
     virtual void loadCaveStage();
     virtual void loadForestStage();

@@ -29,12 +29,6 @@ engine::Sprite* addHalo(engine::Node* content, const char* file, float scale, in
     return halo;
 }
 
-// Frames the countdown uses; a missing one still leaves a node so the count runs to its end.
-engine::Sprite* frameOrEmpty(const char* frame) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
 }  // namespace
 
 ReviviDialog* ReviviDialog::create() { return engine::createWithInit<ReviviDialog>(); }
@@ -81,17 +75,17 @@ bool ReviviDialog::init() {
 
 void ReviviDialog::startCountdown() {
     if (m_answered || !getParent()) return;
-    engine::Sprite* glow = frameOrEmpty("ui_gonggong_youxiing_fuhuoguanghuan.png");
+    engine::Sprite* glow = Tools::spriteOfFrame("ui_gonggong_youxiing_fuhuoguanghuan.png");
     glow->setPosition(engine::Vec2(640, 460));
     m_content->addChild(glow, 6);
     glow->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::MoveTo::create(1.2f, engine::Vec2(640, 475)), engine::MoveTo::create(1.2f, engine::Vec2(640, 460)))));
 
-    engine::Sprite* base = frameOrEmpty("ui_gonggong_youxiing_fuhuoditiao.png");
+    engine::Sprite* base = Tools::spriteOfFrame("ui_gonggong_youxiing_fuhuoditiao.png");
     base->setPosition(engine::Vec2(640, 260));
     m_content->addChild(base, 1);
 
-    m_countdownBar = engine::ProgressTimer::create(frameOrEmpty("ui_gonggong_youxiing_fuhuoshangtiao.png"));
+    m_countdownBar = engine::ProgressTimer::create(Tools::spriteOfFrame("ui_gonggong_youxiing_fuhuoshangtiao.png"));
     m_countdownBar->setType(engine::ProgressTimer::Type::Bar);
     m_countdownBar->setMidpoint(engine::Vec2(0, 0.5f));
     m_countdownBar->setBarChangeRate(engine::Vec2(1, 0));

@@ -65,23 +65,6 @@ engine::SpriteFrame* frameNamed(const std::string& name) {
     return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
 }
 
-// A sprite of a frame; an empty one when the frame is missing, so the HUD always has its node.
-engine::Sprite* frameSprite(const std::string& name) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : engine::Sprite::create();
-}
-
-// Frames named by `pattern` over the numbers given; the list stops at the first missing frame.
-engine::Animation* frameAnimation(const char* pattern, int from, int to, int step, float delay) {
-    std::vector<engine::Ref*> frames;
-    for (int i = from; i <= to; i += step) {
-        engine::SpriteFrame* frame = frameNamed(format(pattern, i));
-        if (!frame) break;
-        frames.push_back(frame);
-    }
-    return engine::Animation::create(frames, delay);
-}
-
 bool hasFrames(engine::Animation* animation) { return animation && animation->getDuration() > 0.0f; }
 
 void keep(engine::Ref* object) {
@@ -541,7 +524,7 @@ void RoomUiLayer::addBlood() {
     m_hearts.clear();
     const int lives = ZelqData::getInstance()->getPlayerHp();
     for (int i = 0; i < lives; ++i) {
-        engine::Sprite* heart = frameSprite("ui_gonggong_youxiing_xinyou.png");
+        engine::Sprite* heart = Tools::spriteOfFrame("ui_gonggong_youxiing_xinyou.png");
         heart->setTag(1);
         heart->setPosition(15 + 40 * i + heart->getContentSize().width / 2, 648);
         addChild(heart);
@@ -575,7 +558,7 @@ void RoomUiLayer::ReviveLifeDisplay() {
 // ---- Score, coins, combo ----
 
 void RoomUiLayer::addNumUI() {
-    m_scorePanel = frameSprite("ui_gonggong_fenshukuang.png");
+    m_scorePanel = Tools::spriteOfFrame("ui_gonggong_fenshukuang.png");
     m_scorePanel->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_scorePanel->setPosition(640, 690);
     addChild(m_scorePanel);
@@ -585,7 +568,7 @@ void RoomUiLayer::addNumUI() {
     m_scoreLabel->setPosition(panel.width / 2, panel.height / 2 - 10);
     m_scorePanel->addChild(m_scoreLabel);
 
-    m_coinIcon = frameSprite("ui_gonggong_youxiing_jinbi.png");
+    m_coinIcon = Tools::spriteOfFrame("ui_gonggong_youxiing_jinbi.png");
     m_coinIcon->setScale(0.8f);
     m_coinIcon->setPosition(m_coinIcon->getContentSize().width * 0.5f + 15, 690);
     addChild(m_coinIcon);
@@ -694,7 +677,7 @@ void RoomUiLayer::addGutouShow() {}
 
 void RoomUiLayer::addProsIcon() {
     auto makeIcon = [this](const char* frame) {
-        engine::Sprite* icon = frameSprite(frame);
+        engine::Sprite* icon = Tools::spriteOfFrame(frame);
         keep(icon);
         icon->setAnchorPoint(Vec2(0.5f, 0.5f));
         icon->setVisible(false);
@@ -790,7 +773,7 @@ void RoomUiLayer::showProsIcon(int kind, float value) {
             addRunningBar(m_dashIcon, value, kind);
             break;
         case PROP_ICON_CDTIME: {
-            engine::Sprite* flyer = frameSprite("prop5006.png");
+            engine::Sprite* flyer = Tools::spriteOfFrame("prop5006.png");
             flyer->setAnchorPoint(Vec2(0.5f, 0.5f));
             flyer->setPosition(from);
             addChild(flyer);
@@ -836,7 +819,7 @@ void RoomUiLayer::addPetBtn() {
     m_petSkillsBtn->setOnClicked(engine::bindMember(this, &RoomUiLayer::onPetSkillClicked));
     addChild(m_petSkillsBtn);
 
-    m_petCover = engine::ProgressTimer::create(frameSprite("peticoncover.png"));
+    m_petCover = engine::ProgressTimer::create(Tools::spriteOfFrame("peticoncover.png"));
     if (!m_petCover) return;
     keep(m_petCover);
     m_petCover->setType(engine::ProgressTimer::Type::Bar);
@@ -906,9 +889,9 @@ void RoomUiLayer::switchPetHead(int pet) {
 
 void RoomUiLayer::addSwitchSkillEffect(std::string oldPicture) {
     playEffect("sound/57.ogg");
-    engine::Animation* frames = frameAnimation("switchSkill_%d.png", 1, 1000, 1, 0.04f);
+    engine::Animation* frames = Tools::animationOfFrames("switchSkill_%d.png", 1, 1000, 0.04f, true);
     if (!hasFrames(frames)) return;
-    engine::Sprite* effect = frameSprite("switchSkill_1.png");
+    engine::Sprite* effect = Tools::spriteOfFrame("switchSkill_1.png");
     effect->setAnchorPoint(Vec2(0.5f, 0.5f));
     addChild(effect, 100, SWITCH_EFFECT_TAG);
 
@@ -965,9 +948,9 @@ void RoomUiLayer::skillEffectPlayEnd() {
 // ---- Pet-skill effects ----
 
 void RoomUiLayer::addPetFontEF() {
-    m_petWordsAnimation = frameAnimation("chongcitxt%d.png", 1, 13, 2, 0.05f);
+    m_petWordsAnimation = Tools::animationOfFrames("chongcitxt%d.png", 1, 13, 0.05f, true, 2);
     keep(m_petWordsAnimation);
-    m_petWordsSprite = frameSprite("chongcitxt1.png");
+    m_petWordsSprite = Tools::spriteOfFrame("chongcitxt1.png");
     keep(m_petWordsSprite);
     m_petWordsSprite->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_petWordsSprite->setPosition(640, 540);
@@ -993,16 +976,16 @@ void RoomUiLayer::HidePetPushWords() {
 }
 
 void RoomUiLayer::addTigerShadow() {
-    m_tigerShadow = frameSprite("huanying.png");
+    m_tigerShadow = Tools::spriteOfFrame("huanying.png");
     keep(m_tigerShadow);
     m_tigerShadow->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_tigerShadow->setRotation(15.0f);
     m_tigerShadow->setVisible(false);
     addChild(m_tigerShadow);
 
-    m_inOutAnimation = frameAnimation("churu%d.png", 1, 11, 1, 0.03f);
+    m_inOutAnimation = Tools::animationOfFrames("churu%d.png", 1, 11, 0.03f, true);
     keep(m_inOutAnimation);
-    m_inOutSprite = frameSprite("churu1.png");
+    m_inOutSprite = Tools::spriteOfFrame("churu1.png");
     keep(m_inOutSprite);
     m_inOutSprite->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_inOutSprite->setVisible(false);
@@ -1058,7 +1041,7 @@ void RoomUiLayer::showFlyCloudUp() {
     if (ZelqData::getInstance()->getCurrentStage() == 1) return;
     m_flyClouds.clear();
     for (int i = 0; i < 4; ++i) {
-        engine::Sprite* cloud = frameSprite("stage3_land_cloud1_top1.png");
+        engine::Sprite* cloud = Tools::spriteOfFrame("stage3_land_cloud1_top1.png");
         cloud->setAnchorPoint(Vec2(0.5f, 0.5f));
         cloud->setScale(1.0f + static_cast<float>(engine::Random::nextDouble()));
         const float r2 = static_cast<float>(engine::Random::nextDouble());
@@ -1075,7 +1058,7 @@ void RoomUiLayer::showFlyCloudDown() {
     if (ZelqData::getInstance()->getCurrentStage() == 1) return;
     m_flyClouds.clear();
     for (int i = 0; i < 5; ++i) {
-        engine::Sprite* cloud = frameSprite("stage3_land_cloud1_top1.png");
+        engine::Sprite* cloud = Tools::spriteOfFrame("stage3_land_cloud1_top1.png");
         cloud->setAnchorPoint(Vec2(0.5f, 0.5f));
         cloud->setScale(1.0f + static_cast<float>(engine::Random::nextDouble()));
         const float r2 = static_cast<float>(engine::Random::nextDouble());
@@ -1166,7 +1149,7 @@ void RoomUiLayer::showCatchPetFailedEffect() {}
 void RoomUiLayer::givePieceEffect(int n) {
     if (n < 1) return;
     PetModel model(ZelqData::getInstance()->getCatchPetId());
-    engine::Sprite* piece = frameSprite(model.getFragmentRes(ZelqData::getInstance()->getCatchPetId()));
+    engine::Sprite* piece = Tools::spriteOfFrame(model.getFragmentRes(ZelqData::getInstance()->getCatchPetId()));
     piece->setPosition(350, 175);
     addChild(piece, 1000);
     piece->runAction(engine::Spawn::create(
@@ -1225,7 +1208,7 @@ void playOnce(engine::Node* parent, const char* pattern, int last, float delay, 
     sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
     sprite->setPosition(at);
     parent->addChild(sprite, 100);
-    engine::Animation* frames = frameAnimation(pattern, 0, last, 1, delay);
+    engine::Animation* frames = Tools::animationOfFrames(pattern, 0, last, delay, true);
     sprite->runAction(engine::Sequence::create(engine::Repeat::create(engine::Animate::create(frames), loops),
                                                engine::RemoveSelf::create(true)));
 }
@@ -1262,12 +1245,12 @@ void RoomUiLayer::showChallengeInfo() {
             m_challengeBar->addChild(head, -1, kRivalHeadTag);
         }
     }
-    engine::Sprite* fill = frameSprite("ui_gonggong_vskuang_jindutiao.png");
+    engine::Sprite* fill = Tools::spriteOfFrame("ui_gonggong_vskuang_jindutiao.png");
     fill->setAnchorPoint(Vec2(0.0f, 0.5f));
     fill->setPosition(142, bar.height / 2 - 11);
     m_challengeBar->addChild(fill, 2, kFillTag);
     m_challengeDis = data->getChallengeDis();
-    engine::Sprite* glow = frameSprite("ui_gonggong_vskuang_jindutiao_xiaoguo.png");
+    engine::Sprite* glow = Tools::spriteOfFrame("ui_gonggong_vskuang_jindutiao_xiaoguo.png");
     glow->setAnchorPoint(Vec2(1.0f, 0.5f));
     glow->setPosition(142, bar.height / 2 - 11);
     glow->setVisible(false);
@@ -1365,7 +1348,7 @@ void RoomUiLayer::addTaskUI() {
         m_taskLabel->setString(ZelqData::getInstance()->getLanguageText("shouji"));
         m_taskLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
         m_taskLabel->setPosition(62, panel.height / 2 - 7);
-        engine::Sprite* picture = frameSprite(icon);
+        engine::Sprite* picture = Tools::spriteOfFrame(icon);
         picture->setAnchorPoint(Vec2(1.0f, 0.5f));
         picture->setPosition(panel.width - 70, panel.height / 2 - 7);
         picture->setScale(t == 26 ? 0.25f : t == 2 ? 0.7f : 0.4f);

@@ -8,26 +8,14 @@ Runway::Runway(b2World& world, RushRun* run, std::string name)
     : PerspectiveLayer(0.0f, 0.0f, false), m_name(std::move(name)) {
     (void)world;
     (void)run;
-    if (m_name == "default") {
-        build("stage1_land_bj05_dimian_2.png", -47.0f);
-    } else if (m_name == "cave") {
-        build("stage2_land_bj03_dimian_1.png", -40.0f);
-    } else {
-        build(std::string(), 0.0f);
-    }
+    buildByName();
 }
 
 Runway::Runway(b2World& world, CaveRun* run, std::string name)
     : PerspectiveLayer(0.0f, 0.0f, false), m_name(std::move(name)) {
     (void)world;
     (void)run;
-    if (m_name == "default") {
-        build("stage1_land_bj05_dimian_2.png", -47.0f);
-    } else if (m_name == "cave") {
-        build("stage2_land_bj03_dimian_1.png", -40.0f);
-    } else {
-        build(std::string(), 0.0f);
-    }
+    buildByName();
 }
 
 Runway::Runway(b2World& world, ForestRun* run, std::string name)
@@ -49,6 +37,17 @@ Runway::Runway(b2World& world, ForestRun* run, std::string name)
 }
 
 Runway::~Runway() = default;
+
+// The rush and cave runs share one picture choice.
+void Runway::buildByName() {
+    if (m_name == "default") {
+        build("stage1_land_bj05_dimian_2.png", -47.0f);
+    } else if (m_name == "cave") {
+        build("stage2_land_bj03_dimian_1.png", -40.0f);
+    } else {
+        build(std::string(), 0.0f);
+    }
+}
 
 void Runway::build(const std::string& picture, float stripY) {
     m_container = engine::Node::create();

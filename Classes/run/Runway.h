@@ -38,6 +38,7 @@ public:
 
 private:
     void build(const std::string& picture, float stripY);
+    void buildByName();
 
     std::string m_name;
     engine::RefPtr<engine::Node> m_container;

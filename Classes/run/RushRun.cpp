@@ -13,10 +13,13 @@
 #include "actors/Coin.h"
 #include "actors/CoinData.h"
 #include "actors/Collisions.h"
+#include "actors/FollowPet.h"
 #include "actors/PetData.h"
 #include "actors/Player.h"
 #include "actors/PlayerData.h"
 #include "actors/Prop.h"
+#include "actors/RidableAnimal.h"
+#include "actors/Villager.h"
 #include "actors/RidableAnimalData.h"
 #include "actors/VillagerData.h"
 #include "engine/actions/ActionInstant.h"
@@ -32,6 +35,7 @@
 #include "run/NodeCamera.h"
 #include "run/Perspective.h"
 #include "run/GameStageLoader.h"
+#include "run/RidableAnimalInfo.h"
 #include "run/RoomUiLayer.h"
 #include "run/RushRunScene.h"
 #include "run/TempNode.h"
@@ -456,11 +460,23 @@ void RushRun::onGenerateBarrier(const BarrierInfo& info) {
     placeBarrier(info, m_elementsLayer, m_world);
 }
 
-// The villager arrives with its actor; until then its records are dropped.
-void RushRun::onGenerateVillager(const VillagerInfo& info) { (void)info; }
+void RushRun::onGenerateVillager(const VillagerInfo& info) {
+    if (!m_elementsLayer) return;
+    Villager* villager = new Villager(info.m_name);
+    // An unknown kind on a fresh catalogue has no box: nothing to place.
+    if (villager->getContactSize().width <= 0.0f || villager->getContactSize().height <= 0.0f) {
+        villager->onRemove();
+        return;
+    }
+    villager->beginAt(m_elementsLayer, info.m_position, info.m_speed);
+    dropUnplaced(villager);
+}
 
-// The mounts arrive with their actor; until then their records are dropped.
-void RushRun::onGenerateRidableAnimal(const RidableAnimalInfo& info) { (void)info; }
+void RushRun::onGenerateRidableAnimal(const RidableAnimalInfo& info) {
+    if (!m_elementsLayer) return;
+    auto* animal = new RidableAnimal(info);
+    animal->beginAt(m_elementsLayer, engine::Vec2(info.m_x, 0.0f), info.m_speed);
+}
 
 void RushRun::onGenerateCoin(const CoinInfo& info) {
     if (info.m_name.empty() || !m_elementsLayer) return;
@@ -487,8 +503,26 @@ void RushRun::onGeneratePet(const PetInfo& info, bool catchable) {
     (void)catchable;
 }
 
-// The companion pet arrives with its actor; until then none is placed.
-void RushRun::onGenerateFollowPet(const PetInfo& info) { (void)info; }
+void RushRun::onGenerateFollowPet(const PetInfo& info) {
+    if (!m_elementsLayer) return;
+    // One companion a run: a rebuild (back from the water or the sky) replaces the one running.
+    if (FollowPet* old = m_followPet) {
+        m_followPet = nullptr;
+        old->remove();
+    }
+    FollowPet* pet = new FollowPet(info);
+    pet->beginAt(m_elementsLayer, engine::Vec2(info.m_x, 0.0f), info.m_speed);
+    if (!pet->getLayer()) {
+        dropUnplaced(pet);
+        return;
+    }
+    m_followPet = pet;
+    keepElement(pet, [this, pet]() {
+        if (m_followPet == pet) m_followPet = nullptr;
+    });
+    if (m_player && m_player->node() && pet->node())
+        pet->node()->setLocalZOrder(m_player->node()->getLocalZOrder() - 2);
+}
 
 void RushRun::buildFollowPet() {
     if (m_player) {
@@ -535,8 +569,10 @@ void RushRun::generateCatchPetBarrier() {
     onGenerateBarrier(info);
 }
 
-// The companion pet's devil dash arrives with the companion pet.
-void RushRun::generateDevil() { m_isDevil = false; }
+void RushRun::generateDevil() {
+    if (m_followPet) m_followPet->doDevilSkill();
+    m_isDevil = false;
+}
 
 void RushRun::teleportationhandler() {}
 
@@ -606,7 +642,30 @@ void RushRun::addWaterBlow() {}
 // The catch-pet event arrives with the runway pets and villagers.
 void RushRun::showCatchPetTips() {}
 void RushRun::generatePet() {}
-void RushRun::catchPetPigFly() {}
+void RushRun::catchPetPigFly() {
+    if (!m_elementsLayer) return;
+    for (int i = 0; i >= -160; i -= 40) {
+        RidableAnimalInfo info;
+        info.m_name = "pig";
+        auto* pig = new RidableAnimal(info);
+        pig->beginAt(m_elementsLayer, engine::Vec2(playerDistance() + 1380.0f - 2.0f * i, 500.0f), 0.0f);
+        if (ArmaturePlayer* armature = pig->getArmature()) armature->setScaleX(-1.0f);
+        const float r1 = static_cast<float>(engine::Random::range(0, 49));
+        const float r2 = static_cast<float>(engine::Random::range(0, 49));
+        const b2Vec2 impulse(static_cast<float>(i) - r1 - 150.0f, r2 + static_cast<float>(i) + 200.0f);
+        // Placed from inside the step the body only exists after it: the throw waits with it.
+        engine::WeakRef<RidableAnimal> weak(pig);
+        m_elementsLayer->afterStep([weak, impulse]() {
+            RidableAnimal* a = weak.get();
+            b2Body* body = a ? a->getBody() : nullptr;
+            if (!body) return;
+            body->SetGravityScale(1.0f);
+            if (body->GetType() != b2_dynamicBody) return;
+            body->SetAwake(true);
+            body->ApplyLinearImpulse(impulse, body->GetWorldCenter(), true);
+        });
+    }
+}
 
 void RushRun::manageCatchPet(bool flag) {
     (void)flag;
@@ -614,7 +673,13 @@ void RushRun::manageCatchPet(bool flag) {
     if (!m_catchPets.empty()) m_hasCatchPet = true;
 }
 
-void RushRun::checkVillagerEmotion() {}
+void RushRun::checkVillagerEmotion() {
+    if (!m_elementsLayer || !m_player || !ZelqData::getInstance()->getIsCatchPet()) return;
+    if (m_player->getState() == Player::CatchPet) return;
+    for (RunwayElementsLayer::Element* e : m_elementsLayer->elements("Villager")) {
+        if (auto* villager = dynamic_cast<Villager*>(e)) villager->addEmotion();
+    }
+}
 
 void RushRun::destroyCatchPet(engine::Ref* sender) {
     (void)sender;

@@ -85,6 +85,16 @@ protected:
 
     engine::testing::Harness& harness() { return *m_harness; }
 
+    // Steps frames until done() holds, at most `limit` of them; whether it came to hold.
+    template <typename F>
+    bool until(F done, int limit = 1200) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            harness().step();
+        }
+        return done();
+    }
+
     // A running scene with a claiming probe under everything, made current for the managers.
     engine::Scene* runProbeScene(TouchProbe** probe = nullptr) {
         engine::Scene* scene = engine::Scene::create();

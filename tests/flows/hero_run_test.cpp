@@ -13,6 +13,7 @@
 #include "Base/SceneManager.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "../game/RunModeTestSupport.h"
 #include "ShellFlowFixture.h"
 #include "actors/Player.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -57,12 +58,8 @@ protected:
             NotificationCenter::getInstance()->addObserver(
                 this, [this, name](Ref*) { m_posted.push_back(name); }, name);
         }
-        m_scene = RushRunScene::createScene();
+        m_run = runmode::enterRunScene(harness(), &m_scene);
         ASSERT_NE(m_scene, nullptr);
-        SceneManager::getInstance()->m_curScene = m_scene;
-        harness().runScene(m_scene);
-        harness().step();
-        m_run = dynamic_cast<RushRunScene*>(m_scene->getChildByTag(RushRunScene::SCENE_TAG));
         ASSERT_NE(m_run, nullptr);
         ASSERT_NE(m_run->rushRun(), nullptr);
         m_hero = m_run->rushRun()->m_player;
@@ -74,14 +71,6 @@ protected:
         shellflow::ShellFlow::TearDown();
     }
 
-    template <typename F>
-    bool until(F done, int limit = 1200) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            harness().step();
-        }
-        return done();
-    }
     int posted(const std::string& name) const {
         int n = 0;
         for (const std::string& p : m_posted) n += p == name;

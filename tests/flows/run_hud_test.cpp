@@ -10,6 +10,7 @@
 #include "Base/EventData.h"
 #include "Base/SceneManager.h"
 #include "Base/ZelqData.h"
+#include "../game/RunModeTestSupport.h"
 #include "ShellFlowFixture.h"
 #include "actors/Player.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -45,12 +46,8 @@ protected:
         for (const char* sheet : {"dialog/resultdialog.plist", "props/prop.plist", "ui/public/public.plist",
                                   "Button/button.plist"})
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        m_scene = RushRunScene::createScene();
+        m_run = runmode::enterRunScene(harness(), &m_scene);
         ASSERT_NE(m_scene, nullptr);
-        SceneManager::getInstance()->m_curScene = m_scene;
-        harness().runScene(m_scene);
-        harness().step();
-        m_run = dynamic_cast<RushRunScene*>(m_scene->getChildByTag(RushRunScene::SCENE_TAG));
         ASSERT_NE(m_run, nullptr);
         m_hud = m_run->m_roomUiLayer;
         ASSERT_NE(m_hud, nullptr);
@@ -63,14 +60,6 @@ protected:
         shellflow::ShellFlow::TearDown();
     }
 
-    template <typename F>
-    bool until(F done, int limit = 1200) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            harness().step();
-        }
-        return done();
-    }
     PauseDialog* pauseDialog() const {
         for (Node* child : m_hud->getChildren())
             if (auto* dialog = dynamic_cast<PauseDialog*>(child)) return dialog;

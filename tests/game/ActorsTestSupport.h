@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../flows/ShellFlowFixture.h"
 #include "Base/ZelqData.h"
 #include "actors/Collisions.h"
 #include "actors/Physicalize.h"
@@ -28,17 +29,6 @@
 #include "run/RunwayElementsLayer.h"
 
 namespace actors_test {
-
-// The Resources tree the build generates beside the test programs (or KORVEL_RESOURCES).
-inline std::string generatedResources() {
-    if (const char* set = std::getenv("KORVEL_RESOURCES"); set && *set) return set;
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return "Resources/";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));  // .../tests
-    return path.substr(0, path.rfind('/')) + "/Resources/";
-}
 
 inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
@@ -85,7 +75,7 @@ protected:
         m_dir = ::mkdtemp(pattern);
         engine::FileUtils::getInstance()->setWritablePath(m_dir + "/");
         m_oldRoot = engine::FileUtils::getInstance()->getResourceRoot();
-        engine::FileUtils::getInstance()->setResourceRoot(generatedResources());
+        engine::FileUtils::getInstance()->setResourceRoot(shellflow::resourcesDir());
         engine::KeyValueStore::getInstance()->openAt(m_dir + "/store.sqlite");
         m_harness = std::make_unique<engine::testing::Harness>();
         auto backend = std::make_unique<engine::RecordingAudioBackend>();

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ActorsTestSupport.h"
+#include "ProfileTestSupport.h"
 #include "actors/Barrier.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/nodes/Sprite.h"
@@ -327,15 +326,7 @@ struct Content {
 
 Content declaredContent() {
     Content content;
-    const std::filesystem::path dir =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "manifest";
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        Json::Value manifest;
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        if (!Json::parseFromStream(builder, in, &manifest, &errors)) continue;
+    for (const Json::Value& manifest : profile_test::contentManifests()) {
         for (const Json::Value& a : manifest["armatures"]) {
             if (a["provisional"].asBool()) continue;
             std::string name = a["name"].asString();

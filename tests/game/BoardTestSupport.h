@@ -32,29 +32,8 @@
 
 namespace board_test {
 
-// What a watched dialog id was opened with.
-struct Opened {
-    int dialogId = -1;
-    int param1 = -1;
-    int showType = -1;
-    engine::Node* parent = nullptr;
-    std::string json;
-};
-
-class ProbeDialog : public BaseDialog {
-public:
-    static ProbeDialog* make(std::vector<Opened>* log) {
-        ProbeDialog* dialog = engine::createWithInit<ProbeDialog>();
-        dialog->m_log = log;
-        return dialog;
-    }
-    void show(EventData* data) override {
-        if (data && m_log)
-            m_log->push_back({data->m_dialogId, data->m_param1, data->m_showType, data->m_parent, data->m_json});
-        BaseDialog::show(data);
-    }
-    std::vector<Opened>* m_log = nullptr;
-};
+using https_test::Opened;
+using https_test::ProbeDialog;
 
 // An opponent row as the server sends it.
 inline Json::Value rival(int uid, const std::string& name, int score, int result = 0) {

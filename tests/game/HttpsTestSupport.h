@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Base/BaseDialog.h"
 #include "Base/Button.h"
 #include "Base/CommonDialog.h"
 #include "Base/DialogManager.h"
@@ -108,6 +109,32 @@ public:
 
 private:
     std::vector<Heard> m_heard;
+};
+
+// What a dialog id was opened with.
+struct Opened {
+    int dialogId = -1;
+    int param1 = -1;
+    int showType = -1;
+    engine::Node* parent = nullptr;
+    std::string json;
+};
+
+// Stands for a dialog that is somebody else's (or that the test wants to watch): it records the
+// record and shows itself like any dialog.
+class ProbeDialog : public BaseDialog {
+public:
+    static ProbeDialog* make(std::vector<Opened>* log) {
+        ProbeDialog* dialog = engine::createWithInit<ProbeDialog>();
+        dialog->m_log = log;
+        return dialog;
+    }
+    void show(EventData* data) override {
+        if (data && m_log)
+            m_log->push_back({data->m_dialogId, data->m_param1, data->m_showType, data->m_parent, data->m_json});
+        BaseDialog::show(data);
+    }
+    std::vector<Opened>* m_log = nullptr;
 };
 
 // Every answer name the client posts, and the names it posts for the start-up.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@
 #include "actors/Collisions.h"
 #include "actors/PlayerData.h"
 #include "actors/Prop.h"
+#include "actors/RidableAnimal.h"
+#include "actors/RidableAnimalData.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/NotificationCenter.h"
@@ -36,6 +39,7 @@
 #include "run/BarrierInfo.h"
 #include "run/GameResultDialog.h"
 #include "run/ReviviDialog.h"
+#include "run/RidableAnimalInfo.h"
 #include "run/RunwayElementsLayer.h"
 
 using namespace engine;
@@ -844,6 +848,215 @@ TEST_F(RunResultTest, CombosAddExperienceAndFragmentsAddToTheStoredCount) {
     EXPECT_EQ(result["exp_plus"].asInt(), 10 + 10);  // 500 / 50 + 5 x 2 combo hits
     EXPECT_EQ(result["fragment"].asInt(), 3);
     EXPECT_EQ(profile->m_pieces->getPieceById(5), 10);
+}
+
+
+// ---- Mounts ----
+
+class MountedHero : public HeroWorld {
+protected:
+    void SetUp() override {
+        HeroWorld::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* stem : {"role/pet/pig/pig", "role/pet/bianfu/bianfu", "role/pet/tiaodan/lvqiu",
+                                 "role/pet/pig/pig_child", "role/pet/pig/pig_lao", "role/pet/pig/pig_nv",
+                                 "role/pet/bianfu/bianfu_nv", "role/pet/tiaodan/lvqiu_nv"}) {
+            const std::string s = stem;
+            ArmatureDataManager::getInstance()->addArmatureFileInfo(s + ".png", s + ".plist", s + ".xml");
+        }
+        ZelqData* data = ZelqData::getInstance();
+        data->setIsCatchPet(false);
+        data->setPlayerHintVilliagerNum(0);
+        data->setPlayerRidePigNum(0);
+        data->setPlayerRideBianfuNum(0);
+        data->setPlayerRideTiaodan(0);
+    }
+    void TearDown() override {
+        RidableAnimalData::destroyInstance();
+        HeroWorld::TearDown();
+    }
+    RidableAnimal* mount(const char* kind, float x, float speed, float y = 0.0f) {
+        RidableAnimalInfo info;
+        info.m_name = kind;
+        info.m_speed = speed;
+        info.m_x = x;
+        auto* animal = new RidableAnimal(info);
+        animal->beginAt(m_layer, Vec2(x, y), speed);
+        return animal;
+    }
+    uint16_t categoryOf(RidableAnimal* a) const { return a->getFixture()->GetFilterData().categoryBits; }
+};
+
+TEST_F(MountedHero, AHeroFallingOntoAFreePigRidesItAtThreeAndAHalfTimesHisSpeed) {
+    Player* hero = runningHero(0);
+    const float baseHeight = hero->getContactSize().height;
+    hero->jumpBegin(Vec2(640.0f, 360.0f));
+    ASSERT_TRUE(until([hero] { return hero->getState() == Player::JumpDown; }, 120));
+    RidableAnimal* pig = mount("pig", hero->position().x + 20.0f, 600.0f);
+    ASSERT_TRUE(until([hero] { return hero->isRidingAnimal(); }, 120)) << "the hero never mounted";
+    EXPECT_EQ(pig->state(), RidableAnimal::Ridden);
+    EXPECT_EQ(hero->getRideAnimal(), pig);
+    EXPECT_FLOAT_EQ(hero->getCurrentVel(), 3.5f * 300.0f);
+    EXPECT_FLOAT_EQ(hero->getContactSize().height, baseHeight + 35.0f);
+    EXPECT_EQ(ZelqData::getInstance()->getPlayerRidePigNum(), 1);
+    // The mount's handler ran after the hero's: it found him riding.
+    EXPECT_EQ(ZelqData::getInstance()->getPlayerHintVilliagerNum(), 1);
+    EXPECT_TRUE(hero->isInvincible());
+    frames(1);
+    EXPECT_EQ(pig->getBody(), hero->getBody());
+    EXPECT_FALSE(hero->getArmature()->isVisible());
+    ASSERT_NE(pig->getRideArmature(), nullptr);
+    EXPECT_TRUE(pig->getRideArmature()->isVisible());
+    EXPECT_EQ(pig->getRideArmature()->getRunStr(), "child_rid_pig_run_a");
+
+    hero->releaseAnimal();
+    frames(1);
+    EXPECT_FALSE(hero->isRidingAnimal());
+    EXPECT_EQ(pig->state(), RidableAnimal::Tripped);
+    EXPECT_EQ(categoryOf(pig), tripRidableAnimalCategory);
+    EXPECT_FLOAT_EQ(hero->getCurrentVel(), 2.0f * 300.0f);
+    EXPECT_FLOAT_EQ(hero->getContactSize().height, baseHeight);
+    EXPECT_TRUE(hero->getArmature()->isVisible());
+}
+
+TEST_F(MountedHero, ARisingHeroBouncesOffAFreePigUnlessHeJustMetAnAnimalBarrier) {
+    Player* hero = runningHero(0);
+    const float x = hero->position().x;
+    RidableAnimal* pig = mount("pig", x + 600.0f, 0.0f);
+    hero->setState(Player::JumpUp);
+    hero->onCollideWith(pig);
+    EXPECT_FALSE(hero->isRidingAnimal());
+    EXPECT_EQ(hero->getState(), Player::JumpUp);
+    EXPECT_GT(velocity().y, 30.0f);  // bounce(8)
+    EXPECT_FALSE(hero->isBackAnimal());
+    hero->onCollideWith(barrier("back_pig", x + 900.0f));
+    ASSERT_TRUE(hero->isBackAnimal());
+    hero->setState(Player::JumpUp);
+    hero->onCollideWith(pig);
+    EXPECT_TRUE(hero->isRidingAnimal());
+    EXPECT_EQ(pig->state(), RidableAnimal::Ridden);
+}
+
+TEST_F(MountedHero, AHitWhileRidingCostsTheMountNotALife) {
+    Player* hero = runningHero(0);
+    RidableAnimal* pig = mount("pig", hero->position().x, 0.0f);
+    hero->rideAnimal(pig);
+    frames(1);
+    ASSERT_TRUE(hero->isRidingAnimal());
+    hero->Uninvincible();
+    const int lives = hero->getBlood();
+    hero->hurt();
+    EXPECT_FALSE(hero->isRidingAnimal());
+    EXPECT_EQ(hero->getBlood(), lives);
+    frames(1);
+    EXPECT_EQ(pig->state(), RidableAnimal::Tripped);
+    // On foot again, the next hit costs a life.
+    hero->hurt();
+    EXPECT_EQ(hero->getBlood(), lives - 1);
+}
+
+TEST_F(MountedHero, RunningIntoAFreeMountHurtsTheHeroAndPushesTheMount) {
+    Player* hero = runningHero(0);
+    const int lives = hero->getBlood();
+    RidableAnimal* pig = mount("pig", hero->position().x + 80.0f, 0.0f);
+    ASSERT_TRUE(until([pig] { return pig->state() != RidableAnimal::Free; }, 60));
+    EXPECT_EQ(pig->state(), RidableAnimal::Tripped);
+    EXPECT_FALSE(hero->isRidingAnimal());
+    EXPECT_EQ(hero->getBlood(), lives - 1);
+}
+
+TEST_F(MountedHero, ARisingHeroOnAPigSwitchesToAFlyerOnlyWithTheFlyerAbility) {
+    struct Case {
+        int role;
+        bool onFlyer;
+    } cases[] = {{4, true}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        Player* hero = runningHero(c.role);
+        RidableAnimal* pig = mount("pig", hero->position().x, 0.0f);
+        hero->rideAnimal(pig);
+        frames(1);
+        RidableAnimal* bat = mount("bianfu", hero->position().x + 300.0f, 0.0f);
+        ZelqData::getInstance()->setPlayerDistance(hero->position().x / 32.0f);
+        frames(1);
+        ASSERT_EQ(bat->state(), RidableAnimal::Free);
+        hero->setState(Player::JumpUp);
+        hero->onCollideWith(bat);
+        EXPECT_TRUE(hero->isRidingAnimal());
+        EXPECT_EQ(hero->isOnFlyer(), c.onFlyer);
+        EXPECT_EQ(hero->getRideAnimal(), c.onFlyer ? bat : pig);
+        if (c.onFlyer) {
+            EXPECT_EQ(pig->state(), RidableAnimal::Released);
+            EXPECT_FLOAT_EQ(hero->getBody()->GetGravityScale(), -0.2f);
+            EXPECT_EQ(ZelqData::getInstance()->getPlayerRideBianfuNum(), 1);
+        }
+        m_layer->deleteAllElements(true);
+        frames(1);
+        m_hero = nullptr;
+    }
+}
+
+TEST_F(MountedHero, OnTheFlyerTheHeroStaysBetweenOneHundredFiftyAndSixHundredPixels) {
+    Player* hero = runningHero(4);
+    RidableAnimal* bat = mount("bianfu", hero->position().x, 0.0f);
+    ZelqData::getInstance()->setPlayerDistance(hero->position().x / 32.0f);
+    frames(1);
+    hero->rideAnimal(bat);
+    ASSERT_TRUE(hero->isOnFlyer());
+    float high = 0.0f, low = 1e9f;
+    for (int i = 0; i < 240; ++i) {
+        frames(1);
+        high = std::max(high, hero->getBody()->GetPosition().y * 32.0f);
+    }
+    EXPECT_NEAR(high, 600.0f, 0.5f);
+    hero->jumpBegin(Vec2(640.0f, 360.0f));
+    EXPECT_FLOAT_EQ(hero->getBody()->GetGravityScale(), 0.26f);
+    for (int i = 0; i < 400; ++i) {
+        frames(1);
+        low = std::min(low, hero->getBody()->GetPosition().y * 32.0f);
+        high = std::max(high, hero->getBody()->GetPosition().y * 32.0f);
+    }
+    // Sinking ends on the ground (the riding box stands 177.5 px high), above the band's floor.
+    EXPECT_GE(low, 150.0f - 0.5f);
+    EXPECT_NEAR(low, 100.0f + hero->getContactSize().height / 2.0f, 2.0f);
+    EXPECT_LE(high, 600.0f + 0.5f);
+    hero->jumpEnd();
+    EXPECT_FLOAT_EQ(hero->getBody()->GetGravityScale(), -0.2f);
+}
+
+TEST_F(MountedHero, OnTheBallRestitutionDropsOnceTheApexPassesFiveHundredTen) {
+    Player* hero = runningHero(4);
+    RidableAnimal* ball = mount("tiaodan", hero->position().x, 0.0f);
+    hero->rideAnimal(ball);
+    ASSERT_TRUE(hero->isOnBall());
+    EXPECT_EQ(hero->getState(), Player::JumpUp);
+    b2Body* body = hero->getBody();
+    b2Fixture* main = body->GetFixtureList();
+    while (main && main->GetFilterData().categoryBits != playerCategory) main = main->GetNext();
+    struct Case {
+        float y, vy;  // px, m/s
+        float apex;   // y + vy^2 / 160 m, in px
+        float restitution;
+        int state;
+    } cases[] = {
+        {200.0f, 15.0f, 245.0f, 1.0f, Player::JumpUp},  {300.0f, 30.0f, 480.0f, 1.0f, Player::JumpUp},
+        {400.0f, 25.0f, 525.0f, 0.8f, Player::JumpUp},  {400.0f, -5.0f, 405.0f, 1.0f, Player::JumpDown},
+        {500.0f, -30.0f, 680.0f, 0.8f, Player::JumpDown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apex);
+        body->SetTransform(b2Vec2(body->GetPosition().x, c.y / 32.0f), 0.0f);
+        body->SetLinearVelocity(b2Vec2(body->GetLinearVelocity().x, c.vy));
+        hero->updateRideTiaodan();
+        EXPECT_NEAR(hero->calHeightByVel(), c.apex, 0.5f);
+        EXPECT_FLOAT_EQ(main->GetRestitution(), c.restitution);
+        EXPECT_EQ(hero->getState(), c.state);
+    }
+    // Above 576 px the rise stops.
+    body->SetTransform(b2Vec2(body->GetPosition().x, 600.0f / 32.0f), 0.0f);
+    body->SetLinearVelocity(b2Vec2(body->GetLinearVelocity().x, 10.0f));
+    hero->updateRideTiaodan();
+    EXPECT_FLOAT_EQ(body->GetLinearVelocity().y, 0.0f);
 }
 
 }  // namespace

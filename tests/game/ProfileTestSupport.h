@@ -41,9 +41,9 @@ inline std::string shippedTable(const std::string& name) {
     return text.str();
 }
 
-// Every picture frame, image, sound and armature package the content manifest declares.
-inline std::set<std::string> manifestNames() {
-    std::set<std::string> names;
+// Every content manifest in the repository, parsed; a file that does not parse is passed over.
+inline std::vector<Json::Value> contentManifests() {
+    std::vector<Json::Value> manifests;
     std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "manifest";
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;
@@ -51,7 +51,15 @@ inline std::set<std::string> manifestNames() {
         Json::Value manifest;
         Json::CharReaderBuilder builder;
         std::string errors;
-        if (!Json::parseFromStream(builder, in, &manifest, &errors)) continue;
+        if (Json::parseFromStream(builder, in, &manifest, &errors)) manifests.push_back(manifest);
+    }
+    return manifests;
+}
+
+// Every picture frame, image, sound and armature package the content manifest declares.
+inline std::set<std::string> manifestNames() {
+    std::set<std::string> names;
+    for (const Json::Value& manifest : contentManifests()) {
         for (const Json::Value& sheet : manifest["sheets"])
             for (const Json::Value& frame : sheet["frames"]) names.insert(frame["name"].asString());
         for (const char* list : {"images", "sounds", "armatures"})

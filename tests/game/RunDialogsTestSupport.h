@@ -23,30 +23,8 @@
 
 namespace rundialog_test {
 
-// What a dialog id was opened with.
-struct Opened {
-    int dialogId = -1;
-    int param1 = -1;
-    int showType = -1;
-    engine::Node* parent = nullptr;
-    std::string json;
-};
-
-// Stands for a dialog that is somebody else's (or that the test wants to watch): it records the
-// record and shows itself like any dialog.
-class ProbeDialog : public BaseDialog {
-public:
-    static ProbeDialog* make(std::vector<Opened>* log) {
-        ProbeDialog* dialog = engine::createWithInit<ProbeDialog>();
-        dialog->m_log = log;
-        return dialog;
-    }
-    void show(EventData* data) override {
-        if (data && m_log) m_log->push_back({data->m_dialogId, data->m_param1, data->m_showType, data->m_parent, data->m_json});
-        BaseDialog::show(data);
-    }
-    std::vector<Opened>* m_log = nullptr;
-};
+using https_test::Opened;
+using https_test::ProbeDialog;
 
 // A reference-counted opener whose members count the dialog's callbacks.
 class Opener : public engine::Ref {

@@ -6,11 +6,15 @@
 
 #include <string>
 
+#include "Base/SceneManager.h"
 #include "actors/PickableItem.h"
 #include "actors/Player.h"
 #include "engine/base/Types.h"
 #include "engine/nodes/Node.h"
+#include "engine/nodes/Scene.h"
+#include "engine/testing/Harness.h"
 #include "run/RunwayElementsLayer.h"
+#include "run/RushRunScene.h"
 #include "run/TrainningRun.h"
 
 namespace runmode {
@@ -88,6 +92,18 @@ inline SteadyHero* standInHero(TrainningRun* run, float speed = 300.0f) {
 // Places the stand-in after the mode's begin (the hero's own beginAt may not place it yet).
 inline void placeHero(TrainningRun* run, SteadyHero* hero) {
     if (!hero->getLayer()) hero->Korvel::beginAt(run->m_elementsLayer, engine::Vec2(300.0f, 0.0f), hero->m_speed);
+}
+
+// A new run scene made current and running for one frame; its run layer, null when it was not
+// built. `scene` receives the running scene.
+inline RushRunScene* enterRunScene(engine::testing::Harness& harness, engine::Scene** scene) {
+    engine::Scene* running = RushRunScene::createScene();
+    if (scene) *scene = running;
+    if (!running) return nullptr;
+    SceneManager::getInstance()->m_curScene = running;
+    harness.runScene(running);
+    harness.step();
+    return dynamic_cast<RushRunScene*>(running->getChildByTag(RushRunScene::SCENE_TAG));
 }
 
 }  // namespace runmode

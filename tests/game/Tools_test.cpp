@@ -16,10 +16,12 @@
 #include "Base/Math.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "engine/actions/Animation.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/nodes/Director.h"
+#include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrame.h"
@@ -473,6 +475,63 @@ TEST_F(ToolsFixture, AddChildHelpersSurviveMissingPicturesAndNullNodes) {
 
     EXPECT_NE(tools->addChildWithFile(nullptr, "pics/p.png"), nullptr);
     EXPECT_NE(tools->addChildWithFileFrameName(nullptr, "no_such_frame.png"), nullptr);
+}
+
+TEST_F(ToolsFixture, FramePicturesFallBackToEmptyOnes) {
+    writeSheet("ui/pics.png", "ui/pics.plist", "pic.png");
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/pics.plist"));
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName("pic.png");
+
+    Sprite* sprite = Tools::spriteOfFrame("pic.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->isFrameDisplayed(frame));
+    NineSliceSprite* slices = Tools::nineSliceOfFrame("pic.png");
+    ASSERT_NE(slices, nullptr);
+    EXPECT_EQ(slices->getSpriteFrame(), frame);
+    EXPECT_EQ(slices->getContentSize().width, 8.0f);
+
+    for (const char* missing : {"no_such_frame.png", ""}) {
+        SCOPED_TRACE(missing);
+        Sprite* empty = Tools::spriteOfFrame(missing);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->getTexture(), nullptr);
+        NineSliceSprite* emptySlices = Tools::nineSliceOfFrame(missing);
+        ASSERT_NE(emptySlices, nullptr);
+        EXPECT_EQ(emptySlices->getSpriteFrame(), nullptr);
+    }
+}
+
+TEST_F(ToolsFixture, AnimationOfNumberedFramesSkipsOrStopsAtAGap) {
+    writeSheet("ui/run.png", "ui/run.plist", "run1.png");
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile("ui/run.plist"));
+    Texture2D* texture = frames->getSpriteFrameByName("run1.png")->getTexture();
+    for (const char* name : {"run2.png", "run3.png", "run5.png"})  // run4 is the gap
+        frames->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 4, 4)), name);
+
+    const struct {
+        int from, to;
+        bool stop;
+        int step;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {1, 5, false, 1, {"run1.png", "run2.png", "run3.png", "run5.png"}},
+        {1, 5, true, 1, {"run1.png", "run2.png", "run3.png"}},
+        {1, 5, true, 2, {"run1.png", "run3.png", "run5.png"}},
+        {2, 6, true, 2, {"run2.png"}},
+        {4, 4, false, 1, {}},
+        {3, 1, false, 1, {}},
+        {1, 3, false, 0, {"run1.png", "run2.png", "run3.png"}},  // no step still moves on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << ".." << c.to << " stop " << c.stop << " step " << c.step);
+        Animation* animation = Tools::animationOfFrames("run%d.png", c.from, c.to, 0.25f, c.stop, c.step);
+        ASSERT_NE(animation, nullptr);
+        EXPECT_FLOAT_EQ(animation->getDelayPerUnit(), 0.25f);
+        ASSERT_EQ(animation->getFrameCount(), c.shown.size());
+        for (size_t i = 0; i < c.shown.size(); ++i)
+            EXPECT_EQ(animation->getFrames()[i].get(), frames->getSpriteFrameByName(c.shown[i])) << i;
+    }
 }
 
 TEST_F(ToolsFixture, GrayReachesTheNodeAndItsDirectChildrenOnly) {

@@ -1,0 +1,253 @@
+#include "actors/FollowPet.h"
+
+#include <cmath>
+
+#include "actors/PetAnimationData.h"
+#include "actors/PetData.h"
+#include "actors/Physicalize.h"
+#include "actors/Player.h"
+#include "engine/armature/ArmatureAnimation.h"
+#include "engine/nodes/Node.h"
+#include "run/RunwayElementsLayer.h"
+
+namespace {
+
+// Pet kind ids of the catalogue.
+constexpr int kTiger = 10086;
+constexpr int kTortoise = 10089;
+constexpr int kMaoniu = 10090;
+constexpr int kPiaochong = 10091;
+constexpr int kGuangyishi = 10093;
+constexpr int kShuangtoulong = 10094;
+constexpr int kXunmenglong = 10095;
+
+// The armature stands this far behind the body centre.
+constexpr float kArmatureBehind = 40.0f;
+// Without a given height the body floats this far above half its box.
+constexpr float kLift = 80.0f;
+// Below this horizontal speed (m/s) the pet shows its idle movement.
+constexpr float kIdleBelow = 0.1f;
+
+// The first "Player" listed on the layer, or null.
+Player* firstHero(RunwayElementsLayer* layer) {
+    if (!layer) return nullptr;
+    for (RunwayElementsLayer::Element* e : layer->elements("Player")) {
+        if (auto* hero = dynamic_cast<Player*>(e)) return hero;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+float FollowPet::scaleForKind(int kindId) {
+    switch (kindId) {
+        case kMaoniu:
+        case kShuangtoulong:
+        case kXunmenglong: return 0.4f;
+        case kGuangyishi: return 0.5f;
+        default: return 0.6f;  // tiger, tortoise and the rest
+    }
+}
+
+float FollowPet::armatureOffsetForKind(int kindId) {
+    switch (kindId) {
+        case kTiger:
+        case kMaoniu:
+        case kGuangyishi: return -110.0f;
+        case kTortoise:
+        case kPiaochong: return -50.0f;
+        case kShuangtoulong: return 20.0f;
+        case kXunmenglong: return 55.0f;
+        default: return 0.0f;
+    }
+}
+
+FollowPet::FollowPet(const PetInfo& info) {
+    PetData* catalogue = PetData::getInstance();
+    const PetData::BuildInfo build = catalogue->retrieveBuildInfo(info.m_name);
+    m_petKindId = build.m_petKindId;
+    m_contactSize = engine::Size(CONTACT_WIDTH, CONTACT_HEIGHT);
+
+    m_node = engine::Node::create();
+    m_node->retain();
+
+    // The movement names belong to the kind just looked up.
+    m_animationData = catalogue->getPetAnimationData();
+    if (m_animationData) {
+        m_animationData->retain();
+        m_idleMovement = m_animationData->m_idleB;
+        m_runMovement = m_animationData->m_run;
+    }
+    initArmature(build.m_artName);
+}
+
+FollowPet::~FollowPet() {
+    if (m_node) {
+        m_node->stopAllActions();
+        m_node->removeFromParentAndCleanup(true);
+        m_node->release();
+        m_node = nullptr;
+    }
+    if (m_animationData) {
+        m_animationData->release();
+        m_animationData = nullptr;
+    }
+    m_player = nullptr;
+}
+
+engine::Node* FollowPet::node() { return m_node; }
+
+void FollowPet::initArmature(const std::string& name) {
+    Korvel::initArmature(name);
+    if (!m_armature) return;
+    m_armature->setIdleStr(m_idleMovement);
+    m_armature->setRunStr(m_runMovement);
+    if (m_node) m_node->addChild(m_armature);
+    playMovement(m_idleMovement);
+    m_baseScale = scaleForKind(m_petKindId);
+    m_armature->setScale(m_baseScale);
+}
+
+void FollowPet::playCallBack(engine::Ref*) {}
+
+void FollowPet::beginAt(RunwayElementsLayer* layer, const engine::Vec2& position, float speed) {
+    Korvel::beginAt(layer, position, speed);
+    m_player = firstHero(getLayer());
+    if (m_armature) {
+        const engine::Vec2 p = this->position();
+        m_armature->setPosition(p.x - kArmatureBehind, p.y + armatureOffsetForKind(m_petKindId));
+    }
+}
+
+b2Body* FollowPet::physicalize(b2World& world, const engine::Vec2& position, float speed) {
+    m_world = &world;
+    const float y = position.y == 0.0f ? m_contactSize.height / 2.0f + kLift : position.y;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.bullet = true;
+    def.fixedRotation = false;
+    def.gravityScale = 0.0f;
+    def.position.Set(position.x * PIXELS_TO_METERS, y * PIXELS_TO_METERS);
+    def.linearVelocity.Set(speed * PIXELS_TO_METERS, 0.0f);
+    b2Body* body = world.CreateBody(&def);
+
+    b2PolygonShape box;
+    box.SetAsBox(m_contactSize.width / 2.0f * PIXELS_TO_METERS, m_contactSize.height / 2.0f * PIXELS_TO_METERS);
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.isSensor = true;
+    fixture.density = 1.0f;
+    fixture.friction = 0.0f;
+    fixture.filter.categoryBits = 0x0001;
+    fixture.filter.maskBits = 0xFFFF;
+    m_fixture = body->CreateFixture(&fixture);
+    return body;
+}
+
+void FollowPet::doDevilSkill() {
+    if (m_armature) m_armature->setScale(1.0f);
+    faceForward(true);
+    playMovement(m_runMovement);
+    m_isDashing = true;
+    m_isKnocking = true;
+}
+
+void FollowPet::setVisble(bool visible) {
+    if (m_node) m_node->setVisible(visible);
+}
+
+void FollowPet::playMovement(const std::string& name) {
+    if (name.empty() || !m_armature) return;
+    engine::ArmatureAnimation* animation = m_armature->getAnimation();
+    if (!animation) return;
+    if (m_playing == name && animation->getCurrentMovementID() == name) return;
+    // Played straight, not by priority: the pet has no movement that must not be cut.
+    animation->play(name);
+    m_playing = name;
+}
+
+// The engine's skew is a shear, so a turn is shown by mirroring along x.
+void FollowPet::faceForward(bool forward) {
+    if (!m_armature) return;
+    const float sx = std::fabs(m_armature->getScaleX());
+    m_armature->setScaleX(forward ? sx : -sx);
+    m_armature->setSkewY(forward ? 0.0f : 180.0f);
+}
+
+void FollowPet::update(float dt) {
+    // The layer may have freed the hero (a scene change clears the runway): follow no one then.
+    if (m_player && firstHero(getLayer()) != m_player) m_player = nullptr;
+
+    updateRun(dt);
+
+    b2Body* body = getBody();
+    const engine::Vec2 p = position();
+    if (m_armature) m_armature->setPosition(p.x - kArmatureBehind, p.y + armatureOffsetForKind(m_petKindId));
+
+    if (m_isDashing) {
+        // Without a hero there is nothing to run ahead of: the dash ends where it is.
+        const bool farAhead = !m_player || p.x - m_player->position().x > DASH_TURN_DISTANCE;
+        if (m_player) m_wantVelocity = m_player->getCurrentVel() * DASH_FACTOR;
+        if (farAhead) {
+            m_isDashing = false;
+            m_isKnocking = false;
+            if (m_armature) m_armature->setScale(m_baseScale);
+            faceForward(false);
+            m_wantVelocity = 0.0f;
+            if (body) body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+            m_isWaiting = true;
+        }
+        return;
+    }
+
+    if (m_player) followHero(m_player->position().x - p.x);
+
+    if (body && m_armature) {
+        const float vx = body->GetLinearVelocity().x;
+        if (vx < kIdleBelow) {
+            playMovement(m_idleMovement);
+        } else if (vx > kIdleBelow) {
+            playMovement(m_runMovement);
+        }
+    }
+}
+
+void FollowPet::followHero(float d) {
+    b2Body* body = getBody();
+    const int state = m_player->getState();
+    const bool heroDead = state == Player::Dead;
+
+    if (d < STAND_DISTANCE) {
+        if (!heroDead) {
+            m_wantVelocity = 0.0f;
+            if (body) body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        }
+    } else if (m_isWaiting) {
+        playMovement(m_runMovement);
+        faceForward(true);
+        m_isWaiting = false;
+    }
+
+    switch (state) {
+        case Player::PetSkill:
+            // The skill pet carries the hero: its speed is his.
+            m_wantVelocity = m_player->getCurrentVel();
+            setVisble(false);
+            break;
+        case Player::CatchPet: m_wantVelocity = m_player->getCurrentVel(); break;
+        case Player::Dead:
+            if (d <= DEAD_STOP_DISTANCE || m_isWaiting) {
+                m_isStoppedAfterDeath = true;
+                if (body) body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+                m_wantVelocity = 0.0f;
+            } else if (!m_isStoppedAfterDeath) {
+                m_wantVelocity = DEAD_CREEP_SPEED;
+                if (body) body->SetLinearVelocity(b2Vec2(DEAD_CREEP_SPEED, 0.0f));
+            }
+            break;
+        default:
+            m_wantVelocity = m_player->getCurrentVel();
+            setVisble(true);
+            break;
+    }
+}

@@ -1,0 +1,119 @@
+#include "run/TutorialRunConfig.h"
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "Base/ZelqData.h"
+#include "engine/nodes/Director.h"
+#include "engine/scheduler/Scheduler.h"
+
+namespace {
+
+const char* const kLand = "default";
+
+}  // namespace
+
+TutorialRunConfig::TutorialRunConfig() = default;
+
+TutorialRunConfig::~TutorialRunConfig() { end(); }
+
+void TutorialRunConfig::begin() {
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    if (m_scheduler && m_scheduler.get() != scheduler) m_scheduler->unscheduleUpdate(this);
+    m_scheduler = scheduler;
+    scheduler->scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
+}
+
+void TutorialRunConfig::end() {
+    if (m_scheduler) m_scheduler->unscheduleUpdate(this);
+}
+
+void TutorialRunConfig::pause() {
+    if (m_scheduler) m_scheduler->pauseTarget(this);
+}
+
+void TutorialRunConfig::resume() {
+    if (m_scheduler) m_scheduler->resumeTarget(this);
+}
+
+void TutorialRunConfig::update(float) {
+    if (!m_rushRun || m_done) return;
+    if (!(m_rushRun->playerDistance() >= m_trigger)) return;
+    if (ZelqData::getInstance()->getCurrentSceneName() == kLand) {
+        // The stage names its one segment but reads nothing: the script places the whole runway.
+        m_composedName = "elements_" + std::to_string(m_groupNumber) + ".txt";
+        m_done = true;
+    }
+    if (m_advanceCounter < INT_MAX) ++m_advanceCounter;
+}
+
+void TutorialRunConfig::updateRunwayElements(const std::string& fileName) {
+    ZelqData* data = ZelqData::getInstance();
+    if (data->getIsTaskMode() && data->getIsTaskComplete()) return;
+    if (!m_rushRun) return;
+
+    m_reader.getElementPostion((std::string(FOLDER) + fileName).c_str());
+    // Taken out before spawning: a callback that reaches back here finds an empty list.
+    std::vector<Seat> seats;
+    seats.swap(m_reader.m_seats);
+
+    for (const Seat& seat : seats) {
+        const float x = m_segmentStart + PLACE_AHEAD + seat.m_x;
+        const float y = seat.m_y;
+        const std::string& category = seat.m_category;
+        if (category == "gold") {
+            CoinInfo info;
+            info.m_name = seat.m_kind;
+            info.m_position = engine::Vec2(x, y - 100.0f);
+            m_rushRun->onGenerateCoin(info);
+        } else if (category == "prop") {
+            PropInfo info;
+            info.m_name = seat.m_kind;
+            info.m_position = engine::Vec2(x, 320.0f + static_cast<float>(lrand48() % 120));
+            m_rushRun->onGenerateProp(info);
+        } else if (category == "obstacles") {
+            BarrierInfo info;
+            info.m_name = seat.m_kind;
+            info.m_variantCount = seat.m_variantCount;
+            info.m_position = engine::Vec2(x, y - 100.0f);
+            m_rushRun->onGenerateBarrier(info);
+        } else if (category == "villager") {
+            VillagerInfo info;
+            info.m_name = seat.m_kind;
+            info.m_position = engine::Vec2(x, 0.0f);
+            info.m_speed = 100.0f + static_cast<float>(lrand48() % 200);
+            m_rushRun->onGenerateVillager(info);
+        } else if (category == "pet") {
+            RidableAnimalInfo info;
+            info.m_name = seat.m_kind;
+            info.m_speed = 150.0f;
+            info.m_x = x;
+            m_rushRun->onGenerateRidableAnimal(info);
+        } else if (category == "watergold") {
+            CoinInfo info;
+            info.m_name = seat.m_kind;
+            info.m_position = engine::Vec2(x, y);
+            m_rushRun->onGenerateCoin(info);
+        } else if (category == "waterobstacles") {
+            BarrierToWaterInfo info;
+            info.m_type = BarrierToWaterInfo::typeForKind(seat.m_kind);
+            info.m_position = engine::Vec2(x, y);
+            info.m_speed = 0.0f;
+            m_rushRun->onGenerateWBarrier(info);
+        } else if (category == "watervillager") {
+            VillagerInfo info;
+            info.m_name = seat.m_kind;
+            info.m_position = engine::Vec2(x, y);
+            info.m_speed = 0.0f;
+            m_rushRun->onGenerateVillager(info);
+        }
+    }
+
+    if (m_advanceCounter == 1) {
+        m_segmentStart += PLACE_AHEAD;
+        m_advanceCounter = 0;
+    }
+    m_segmentStart += m_reader.m_segmentWidth;
+    m_trigger = m_segmentStart;
+}
