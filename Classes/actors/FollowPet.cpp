@@ -82,12 +82,7 @@ FollowPet::FollowPet(const PetInfo& info) {
 }
 
 FollowPet::~FollowPet() {
-    if (m_node) {
-        m_node->stopAllActions();
-        m_node->removeFromParentAndCleanup(true);
-        m_node->release();
-        m_node = nullptr;
-    }
+    releaseNode(m_node);
     if (m_animationData) {
         m_animationData->release();
         m_animationData = nullptr;

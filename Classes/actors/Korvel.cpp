@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "actors/Physicalize.h"
+#include "engine/nodes/Node.h"
 
 namespace {
 // The run clock wraps here so a long run never loses float precision.
@@ -16,6 +17,14 @@ Korvel::~Korvel() {
         m_armature->release();
         m_armature = nullptr;
     }
+}
+
+void Korvel::releaseNode(engine::Node*& node) {
+    if (!node) return;
+    node->stopAllActions();
+    node->removeFromParentAndCleanup(true);
+    node->release();
+    node = nullptr;
 }
 
 engine::Vec2 Korvel::position() const { return RunwayElementsLayer::Element::position(); }

@@ -10,6 +10,10 @@
 #include "engine/base/Types.h"
 #include "run/RunwayElementsLayer.h"
 
+namespace engine {
+class Node;
+}  // namespace engine
+
 class Korvel : public RunwayElementsLayer::Element {
 public:
     Korvel();
@@ -62,6 +66,10 @@ public:
     void getOutOfWater();
 
 protected:
+    // Stops the node's actions, takes it out of the tree with its children and drops the
+    // actor's reference; a null node is left alone.
+    static void releaseNode(engine::Node*& node);
+
     float m_wantVelocity = 0.0f;
     float m_currentVelScale = 1.0f;
     float m_baseVelScale = 1.0f;

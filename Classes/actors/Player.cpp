@@ -167,12 +167,7 @@ Player::~Player() {
         m_countDownSprite = nullptr;
     }
     // Actions on the hero's node call back into the hero: stop them with it.
-    if (m_node) {
-        m_node->stopAllActions();
-        m_node->removeFromParentAndCleanup(true);
-        m_node->release();
-        m_node = nullptr;
-    }
+    releaseNode(m_node);
     delete m_dust;
     m_dust = nullptr;
     for (engine::Sprite* sprite : {m_finishLine, m_finishSprite}) {

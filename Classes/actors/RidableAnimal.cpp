@@ -88,12 +88,7 @@ RidableAnimal::~RidableAnimal() {
         m_rideArmature->release();
         m_rideArmature = nullptr;
     }
-    if (m_node) {
-        m_node->stopAllActions();
-        m_node->removeFromParentAndCleanup(true);
-        m_node->release();
-        m_node = nullptr;
-    }
+    releaseNode(m_node);
     delete m_dust;
     m_dust = nullptr;
 }

@@ -64,12 +64,7 @@ Villager::~Villager() {
     // While the world steps, the body goes after the step and takes the hinge along.
     m_joint = nullptr;
     if (m_armature) m_armature->setEventCallback(nullptr);
-    if (m_node) {
-        m_node->stopAllActions();
-        m_node->removeFromParentAndCleanup(true);
-        m_node->release();
-        m_node = nullptr;
-    }
+    releaseNode(m_node);
     delete m_dust;
     m_dust = nullptr;
     if (m_animationData) m_animationData->release();

@@ -46,6 +46,18 @@ void GameStageLoader::loadStagebyTag(int tag) {
     }
 }
 
+void GameStageLoader::placeRun(RushRun* run) {
+    m_rushRun = run;
+    run->addToView(m_scene, 0);
+
+    PlayerInfo info;
+    info.m_name = "player_" + std::to_string(ZelqData::getInstance()->getCurrentRole() + 1);
+    info.m_value = 250.0f;
+    m_player = run->buildPlayer(info);
+
+    run->buildScene("useless param");
+}
+
 void GameStageLoader::loadDefaultStage() {
     if (m_rushRun) {
         // A second build would leave the first stage's updates running.
@@ -58,15 +70,7 @@ void GameStageLoader::loadDefaultStage() {
     m_rushRunConfig = new RushRunConfig();
 
     TrainningRun* run = new TrainningRun();
-    m_rushRun = run;
-    run->addToView(m_scene, 0);
-
-    PlayerInfo info;
-    info.m_name = "player_" + std::to_string(data->getCurrentRole() + 1);
-    info.m_value = 250.0f;
-    m_player = run->buildPlayer(info);
-
-    run->buildScene("useless param");
+    placeRun(run);
 
     m_rushRunConfig->setRushRun(run);
     m_rushRunConfig->begin();
@@ -100,15 +104,7 @@ void GameStageLoader::loadTutorialsStage() {
     m_tutorialRunConfig = new TutorialRunConfig();
 
     TutorialRun* run = new TutorialRun();
-    m_rushRun = run;
-    run->addToView(m_scene, 0);
-
-    PlayerInfo info;
-    info.m_name = "player_" + std::to_string(data->getCurrentRole() + 1);
-    info.m_value = 250.0f;
-    m_player = run->buildPlayer(info);
-
-    run->buildScene("useless param");
+    placeRun(run);
 
     m_tutorialRunConfig->setRushRun(run);
     m_tutorialRunConfig->begin();

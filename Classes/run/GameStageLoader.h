@@ -52,4 +52,8 @@ public:
     ForestRunConfig* m_forestRunConfig = nullptr;
     FusionRunConfig* m_fusionRunConfig = nullptr;
     TutorialRunConfig* m_tutorialRunConfig = nullptr;
+
+private:
+    // Keeps the new mode, puts it under the scene and builds the hero and the strip stack.
+    void placeRun(RushRun* run);
 };

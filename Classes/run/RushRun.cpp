@@ -35,6 +35,7 @@
 #include "run/NodeCamera.h"
 #include "run/Perspective.h"
 #include "run/GameStageLoader.h"
+#include "run/MornLayer.h"
 #include "run/RidableAnimalInfo.h"
 #include "run/RoomUiLayer.h"
 #include "run/RushRunScene.h"
@@ -217,6 +218,35 @@ void RushRun::pauseModeUpdate() {
 
 void RushRun::resumeModeUpdate() {
     if (m_modeScheduler) m_modeScheduler->resumeTarget(static_cast<void*>(this));
+}
+
+bool RushRun::buildPerspective() {
+    if (m_perspective) return false;
+    m_perspective = Perspective::create();
+    if (m_rootNode) m_rootNode->addChild(m_perspective->node());
+    return true;
+}
+
+void RushRun::releasePerspective() {
+    if (!m_perspective) return;
+    m_perspective->removeFromView();
+    m_perspective->release();
+    m_perspective = nullptr;
+}
+
+void RushRun::addLayer(PerspectiveLayer* layer, bool visible) {
+    layer->setVisable(visible);
+    m_perspective->addPerspectiveLayer(layer);
+}
+
+MornLayer* RushRun::tileLayer(std::unique_ptr<ElementGenerator>& source, const char* list, float rate, float y,
+                              float a, float b) {
+    source = std::make_unique<ElementGenerator>();
+    source->init(list);
+    source->setIndexGenerator(&m_tileIndex4);
+    MornLayer* layer = new MornLayer(rate, y, a, b, this);
+    layer->setElementgenerator(source.get());
+    return layer;
 }
 
 void RushRun::stepWorld() {

@@ -10,6 +10,7 @@
 // nobody deletes it directly. Every mode removes its per-frame update when it ends or dies.
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,8 @@ class TempNode;
 class Perspective;
 class RushRunScene;
 class GB2DebugDrawLayer;
+class MornLayer;
+class PerspectiveLayer;
 
 class RushRun : public Viewable, public SegmentSchedulerHost {
 public:
@@ -218,6 +221,27 @@ protected:
     void forgetKeptElements() { m_kept.clear(); }
     // The hero's state, or -1 without a hero.
     int playerState();
+
+    // The concrete modes' strip stacks. Makes the parallax group under the root node; false
+    // when it already exists.
+    bool buildPerspective();
+    // Takes the parallax group off the view and releases it.
+    void releasePerspective();
+    // Adds a strip over the ones added before it, shown or hidden.
+    void addLayer(PerspectiveLayer* layer, bool visible);
+    // A tile strip drawing its tiles from a new source that reads `list`, kept in `source`.
+    MornLayer* tileLayer(std::unique_ptr<ElementGenerator>& source, const char* list, float rate, float y, float a,
+                         float b);
+    template <typename T>
+    static void releaseLayer(T*& layer) {
+        if (!layer) return;
+        layer->release();
+        layer = nullptr;
+    }
+    template <typename T>
+    static void show(T* layer, bool visible) {
+        if (layer) layer->setVisable(visible);
+    }
 
 private:
     void onElementRemoved(RunwayElementsLayer::Element* element);

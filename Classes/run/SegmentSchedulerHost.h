@@ -7,6 +7,7 @@
 #include "run/BarrierToWaterInfo.h"
 #include "run/PropInfo.h"
 #include "run/RunwayGenerator.h"
+#include "run/Seat.h"
 
 class SegmentSchedulerHost : public RunwayGenerator {
 public:
@@ -40,4 +41,8 @@ public:
 
     virtual void onGenerateProp(const PropInfo& info) = 0;
     virtual void onGenerateWBarrier(const BarrierToWaterInfo& info) = 0;
+
+    // Spawns a water seat ("watergold", "waterobstacles", "watervillager") standing still at
+    // (x, y); false for any other category, which is left to the caller.
+    bool generateWaterSeat(const Seat& seat, float x, float y);
 };

@@ -22,18 +22,6 @@ constexpr float kNearHeightShare = 0.22f;
 
 using Pictures = std::vector<std::string>;
 
-template <typename T>
-void releaseLayer(T*& layer) {
-    if (!layer) return;
-    layer->release();
-    layer = nullptr;
-}
-
-template <typename T>
-void show(T* layer, bool visible) {
-    if (layer) layer->setVisable(visible);
-}
-
 }  // namespace
 
 TrainningRun::TrainningRun() = default;
@@ -51,11 +39,7 @@ TrainningRun::~TrainningRun() {
 void TrainningRun::releaseLayers() {
     // The element layer frees its elements and the ground body: the world must still be there,
     // and it is (RushRun's destructor deletes it after this).
-    if (m_perspective) {
-        m_perspective->removeFromView();
-        m_perspective->release();
-        m_perspective = nullptr;
-    }
+    releasePerspective();
     releaseLayer(m_skyTop);
     releaseLayer(m_highCloud1);
     releaseLayer(m_highCloud2);
@@ -88,91 +72,75 @@ void TrainningRun::releaseLayers() {
 
 void TrainningRun::buildScene(const std::string& name) {
     (void)name;
-    if (m_perspective) return;
-    m_perspective = Perspective::create();
-    if (m_rootNode) m_rootNode->addChild(m_perspective->node());
-    loadAllLayer();
+    if (buildPerspective()) loadAllLayer();
 }
 
 void TrainningRun::loadAllLayer() {
-    auto tiles = [this](std::unique_ptr<ElementGenerator>& source, const char* list, float rate, float y, float a,
-                        float b) {
-        source = std::make_unique<ElementGenerator>();
-        source->init(list);
-        source->setIndexGenerator(&m_tileIndex4);
-        MornLayer* layer = new MornLayer(rate, y, a, b, this);
-        layer->setElementgenerator(source.get());
-        return layer;
-    };
-    auto add = [this](PerspectiveLayer* layer, bool visible) {
-        layer->setVisable(visible);
-        m_perspective->addPerspectiveLayer(layer);
-    };
 
     m_skyTop = new ContinuousLayer(Pictures{"stage1_sky_top.png"}, 1, 922, -1, -420, 1.8f, false);
-    add(m_skyTop, true);
+    addLayer(m_skyTop, true);
     m_highCloud1 = new RandomLayer(Pictures{"stage3_land_cloud1_top1.png"}, 0.9f, 1352, 200, 250, 0, 0.7f);
-    add(m_highCloud1, true);
+    addLayer(m_highCloud1, true);
     m_highCloud2 = new RandomLayer(Pictures{"stage3_land_cloud1_top2.png"}, 0.85f, 1252, 200, 250, 0, 0.7f);
-    add(m_highCloud2, true);
+    addLayer(m_highCloud2, true);
     m_waterBack = new ContinuousLayer(Pictures{"stage1_water_bj02_01.png"}, 1, 220, 0, -50, 1, false);
-    add(m_waterBack, false);
+    addLayer(m_waterBack, false);
     m_waterSurface = new ContinuousLayer(Pictures{"stage1_water_bj02_shuimian.png"}, 0.8f, 530, 0, -50, 1, false);
-    add(m_waterSurface, false);
+    addLayer(m_waterSurface, false);
     m_waterMiddle = new ContinuousLayer(Pictures{"stage1_water_bj02_02.png", "stage1_water_bj02_03.png"}, 0.9f, 550,
                                         0, 0, 1, false);
-    add(m_waterMiddle, false);
-    m_farFlowers = tiles(m_farFlowerTiles, "water_farFlowerTile.txt", 0.2f, 0, 0, 0);
-    add(m_farFlowers, false);
+    addLayer(m_waterMiddle, false);
+    m_farFlowers = tileLayer(m_farFlowerTiles, "water_farFlowerTile.txt", 0.2f, 0, 0, 0);
+    addLayer(m_farFlowers, false);
     m_waterFloor = new ContinuousLayer(Pictures{"stage1_water_bj02_dimian.png"}, 0.2f, -45, 0, -50, 1, false);
-    add(m_waterFloor, false);
-    m_midFlowers = tiles(m_midFlowerTiles, "water_midFlowerTile.txt", 0.2f, 5, 0, 0);
-    add(m_midFlowers, false);
-    m_nearFlowers = tiles(m_nearFlowerTiles, "water_nearFlowerTile.txt", 0.2f, 40, 0, 0);
-    add(m_nearFlowers, false);
+    addLayer(m_waterFloor, false);
+    m_midFlowers = tileLayer(m_midFlowerTiles, "water_midFlowerTile.txt", 0.2f, 5, 0, 0);
+    addLayer(m_midFlowers, false);
+    m_nearFlowers = tileLayer(m_nearFlowerTiles, "water_nearFlowerTile.txt", 0.2f, 40, 0, 0);
+    addLayer(m_nearFlowers, false);
     m_secondGround = new ContinuousLayer(Pictures{"stage1_land_bj05_dimian_2.png"}, 0, 0, 0, 0, 1, false);
-    add(m_secondGround, false);
+    addLayer(m_secondGround, false);
     m_landSky = new ContinuousLayer(Pictures{"stage1_land_bj05_tiankong.png"}, 0.9f, 204, -10, 0, 1, false);
-    add(m_landSky, false);
+    addLayer(m_landSky, false);
     m_farHills = new ContinuousLayer(
         Pictures{"stage1_land_bj05_yuanshan_1_1.png", "stage1_land_bj05_yuanshan_1_2.png",
                  "stage1_land_bj05_yuanshan_1_3.png", "stage1_land_bj05_yuanshan_1_4.png",
                  "stage1_land_bj05_yuanshan_1_5.png", "stage1_land_bj05_yuanshan_1_6.png"},
         0.9f, 110, 0, 0, 1, false);
-    add(m_farHills, false);
+    addLayer(m_farHills, false);
     m_landWater = new ContinuousLayer(Pictures{"stage1_land_bj05_shuimian_1.png"}, 0.9f, 90, 0, 0, 1.3f, false);
-    add(m_landWater, false);
+    addLayer(m_landWater, false);
     m_farClouds = new ContinuousLayer(Pictures{"sky_far_cloud.png"}, 0.9f, 440, 0, 0, 1, false);
-    add(m_farClouds, true);
+    addLayer(m_farClouds, true);
     m_midClouds = new ContinuousLayer(Pictures{"sky_mid_cloud.png"}, 0.8f, 430, 0, 300, 1, false);
-    add(m_midClouds, true);
+    addLayer(m_midClouds, true);
     const Pictures lowClouds{"stage3_land_cloud2_top1.png", "stage3_land_cloud2_top2.png"};
     m_lowCloudsA = new RandomLayer(lowClouds, 0.9f, 600, 200, 250, -300, 1);
-    add(m_lowCloudsA, true);
+    addLayer(m_lowCloudsA, true);
     m_lowCloudsB = new RandomLayer(lowClouds, 0.85f, 570, 100, 550, -500, 1);
-    add(m_lowCloudsB, true);
-    m_smallIslands = tiles(m_smallIslandTiles, "stage1_land_islandsmalltile.txt", 0.85f, 30, 1, 50);
-    add(m_smallIslands, false);
-    m_bigIslands = tiles(m_bigIslandTiles, "stage1_land_islandbigtile.txt", 0.8f, 10, 1, 50);
-    add(m_bigIslands, false);
-    m_rushLayer = tiles(m_rushTiles, "stage1_land_rushlayertile.txt", 0.7f, -30, 0, 0);
-    add(m_rushLayer, false);
+    addLayer(m_lowCloudsB, true);
+    m_smallIslands = tileLayer(m_smallIslandTiles, "stage1_land_islandsmalltile.txt", 0.85f, 30, 1, 50);
+    addLayer(m_smallIslands, false);
+    m_bigIslands = tileLayer(m_bigIslandTiles, "stage1_land_islandbigtile.txt", 0.8f, 10, 1, 50);
+    addLayer(m_bigIslands, false);
+    m_rushLayer = tileLayer(m_rushTiles, "stage1_land_rushlayertile.txt", 0.7f, -30, 0, 0);
+    addLayer(m_rushLayer, false);
     m_nearGround = new ContinuousLayer(Pictures{"stage1_land_bj05_dimian_1.png"}, 0.7f, -35, -1, 0, 1, false);
-    add(m_nearGround, false);
+    addLayer(m_nearGround, false);
     m_runway = new Runway(*m_world, this, "default");
-    add(m_runway, false);
+    addLayer(m_runway, false);
     m_elementsLayer = new RunwayElementsLayer(*m_world);
-    add(m_elementsLayer, true);
+    addLayer(m_elementsLayer, true);
     watchElementsLayer();
     m_nearClouds = new ContinuousLayer(Pictures{"sky_near_cloud.png"}, 0.7f, 800, 0, 0, 1, false);
-    add(m_nearClouds, true);
+    addLayer(m_nearClouds, true);
     m_waterCover = new ContinuousLayer(Pictures{"stage1_water_cover0.png", "stage1_water_cover1.png"}, 0.2f, 173, 0,
                                        0, 1, false);
-    add(m_waterCover, false);
+    addLayer(m_waterCover, false);
     m_waterLight = new ContinuousLayer(Pictures{"stage1_water_ligter.png"}, 0.2f, 0, 0, 0, 1, true);
-    add(m_waterLight, false);
+    addLayer(m_waterLight, false);
     m_waterBlue = new ContinuousLayer(Pictures{"stage1_water_blue_cover.png"}, 0.2f, 0, 0, 0, 1, true);
-    add(m_waterBlue, false);
+    addLayer(m_waterBlue, false);
 
     // The second ground is built shown and hidden once the stack stands.
     m_secondGround->setVisable(false);

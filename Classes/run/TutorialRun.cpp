@@ -68,18 +68,6 @@ constexpr float kCoinFloor = 120.0f;
 
 using Pictures = std::vector<std::string>;
 
-template <typename T>
-void releaseLayer(T*& layer) {
-    if (!layer) return;
-    layer->release();
-    layer = nullptr;
-}
-
-template <typename T>
-void show(T* layer, bool visible) {
-    if (layer) layer->setVisable(visible);
-}
-
 engine::Node* currentScene() {
     if (engine::Scene* scene = SceneManager::getInstance()->m_curScene) return scene;
     return engine::Director::getInstance()->getRunningScene();
@@ -112,11 +100,7 @@ TutorialRun::~TutorialRun() {
 void TutorialRun::releaseLayers() {
     // The element layer frees its elements and the ground body: the world must still be there,
     // and it is (RushRun's destructor deletes it after this).
-    if (m_perspective) {
-        m_perspective->removeFromView();
-        m_perspective->release();
-        m_perspective = nullptr;
-    }
+    releasePerspective();
     releaseLayer(m_skyTop);
     releaseLayer(m_cloud);
     releaseLayer(m_waterForest);
@@ -136,63 +120,48 @@ void TutorialRun::releaseLayers() {
 
 void TutorialRun::buildScene(const std::string& name) {
     (void)name;
-    if (m_perspective) return;
-    m_perspective = Perspective::create();
-    if (m_rootNode) m_rootNode->addChild(m_perspective->node());
-    loadAllLayer();
+    if (buildPerspective()) loadAllLayer();
 }
 
 void TutorialRun::loadAllLayer() {
-    auto tiles = [this](std::unique_ptr<ElementGenerator>& source, const char* list, float rate, float y) {
-        source = std::make_unique<ElementGenerator>();
-        source->init(list);
-        source->setIndexGenerator(&m_tileIndex4);
-        MornLayer* layer = new MornLayer(rate, y, 0, 0, this);
-        layer->setElementgenerator(source.get());
-        return layer;
-    };
-    auto add = [this](PerspectiveLayer* layer, bool visible) {
-        layer->setVisable(visible);
-        m_perspective->addPerspectiveLayer(layer);
-    };
 
     m_skyTop = new ContinuousLayer(Pictures{"stage3_sky_top_forest.png"}, 1, 1150, 0, -220, 1.8f, false);
-    add(m_skyTop, true);
+    addLayer(m_skyTop, true);
     m_cloud = new RandomLayer(Pictures{"stage3_land_cloud2_top1.png"}, 0.9f, 1252, 50, 150, 0, 0.7f);
-    add(m_cloud, true);
+    addLayer(m_cloud, true);
     m_waterForest = new ContinuousLayer(Pictures{"stage3_water_bj02_02_forest_1.png"}, 0.9f, 500, 0, 0, 1, false);
-    add(m_waterForest, false);
+    addLayer(m_waterForest, false);
     m_waterBack = new ContinuousLayer(Pictures{"stage3_water_bj02_01.png"}, 1, 220, 0, -50, 1, false);
-    add(m_waterBack, false);
+    addLayer(m_waterBack, false);
     m_waterSurface = new ContinuousLayer(Pictures{"stage3_water_bj02_shuimian.png"}, 0.8f, 530, 0, -50, 1, false);
-    add(m_waterSurface, false);
-    m_farFlowers = tiles(m_farFlowerTiles, "water_farFlowerTile.txt", 0.2f, 0);
-    add(m_farFlowers, false);
-    m_midFlowers = tiles(m_midFlowerTiles, "water_midFlowerTile.txt", 0.2f, 5);
-    add(m_midFlowers, false);
+    addLayer(m_waterSurface, false);
+    m_farFlowers = tileLayer(m_farFlowerTiles, "water_farFlowerTile.txt", 0.2f, 0, 0, 0);
+    addLayer(m_farFlowers, false);
+    m_midFlowers = tileLayer(m_midFlowerTiles, "water_midFlowerTile.txt", 0.2f, 5, 0, 0);
+    addLayer(m_midFlowers, false);
     m_landSky = new ContinuousLayer(Pictures{"stage3_land_bj03_tiankong.png"}, 1, 432, 0, -500, 1, false);
-    add(m_landSky, false);
+    addLayer(m_landSky, false);
     m_farWood = new ContinuousLayer(Pictures{"stage3_land_bj03_yj_01_1.png", "stage3_land_bj03_yj_01_2.png"}, 0.9f,
                                     225, 0, 0, 1, false);
-    add(m_farWood, false);
+    addLayer(m_farWood, false);
     m_midWood = new ContinuousLayer(Pictures{"stage3_land_bj03_zj_01_1.png", "stage3_land_bj03_zj_01_3.png",
                                              "stage3_land_bj03_zj_01_2.png", "stage3_land_bj03_zj_01_3.png"},
                                     0.8f, 115, 0, 0, 1, false);
-    add(m_midWood, false);
+    addLayer(m_midWood, false);
     m_nearWood = new ContinuousLayer(
         Pictures{"bj3_jinjing_01.png", "bj3_jinjing_02.png", "bj3_jinjing_03.png", "bj3_jinjing_04.png"}, 0.7f, 150, 0,
         0, 1, false);
-    add(m_nearWood, false);
+    addLayer(m_nearWood, false);
     m_ground = new ContinuousLayer(Pictures{"stage3_land_bj03_dm_01_1.png"}, 0.7f, 60, -1, 0, 1, false);
-    add(m_ground, false);
+    addLayer(m_ground, false);
     m_runway = new ContinuousLayer(Pictures{"forest_land_runway_1.png"}, 0, -45, 0, 0, 1, false);
-    add(m_runway, true);
+    addLayer(m_runway, true);
     m_elementsLayer = new RunwayElementsLayer(*m_world);
     // Always shown: the hero and everything he meets live here.
-    add(m_elementsLayer, true);
+    addLayer(m_elementsLayer, true);
     watchElementsLayer();
-    m_nearFlowers = tiles(m_nearFlowerTiles, "water_nearFlowerTile.txt", 0.2f, 40);
-    add(m_nearFlowers, false);
+    m_nearFlowers = tileLayer(m_nearFlowerTiles, "water_nearFlowerTile.txt", 0.2f, 40, 0, 0);
+    addLayer(m_nearFlowers, false);
 }
 
 void TutorialRun::begin() {

@@ -90,23 +90,8 @@ void TutorialRunConfig::updateRunwayElements(const std::string& fileName) {
             info.m_speed = 150.0f;
             info.m_x = x;
             m_rushRun->onGenerateRidableAnimal(info);
-        } else if (category == "watergold") {
-            CoinInfo info;
-            info.m_name = seat.m_kind;
-            info.m_position = engine::Vec2(x, y);
-            m_rushRun->onGenerateCoin(info);
-        } else if (category == "waterobstacles") {
-            BarrierToWaterInfo info;
-            info.m_type = BarrierToWaterInfo::typeForKind(seat.m_kind);
-            info.m_position = engine::Vec2(x, y);
-            info.m_speed = 0.0f;
-            m_rushRun->onGenerateWBarrier(info);
-        } else if (category == "watervillager") {
-            VillagerInfo info;
-            info.m_name = seat.m_kind;
-            info.m_position = engine::Vec2(x, y);
-            info.m_speed = 0.0f;
-            m_rushRun->onGenerateVillager(info);
+        } else {
+            m_rushRun->generateWaterSeat(seat, x, y);
         }
     }
 

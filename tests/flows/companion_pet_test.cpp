@@ -52,14 +52,6 @@ protected:
         m_hero->m_isInvincible = true;  // the stage's barriers must not end the run under test
     }
 
-    template <typename F>
-    bool until(F done, int limit = 1200) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            harness().step();
-        }
-        return done();
-    }
     FollowPet* pet() const { return m_run->rushRun()->m_followPet; }
     float gap() const { return m_hero->position().x - pet()->position().x; }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../game/RunMapTestSupport.h"
 #include "Base/ZelqData.h"
 #include "ShellFlowFixture.h"
 #include "engine/audio/AudioEngine.h"
@@ -62,36 +63,7 @@ const std::set<std::string> kStage0Barriers = {"short",        "tall",         "
                                                "boy_girl"};
 const std::set<std::string> kStage0Mounts = {"tiaodan", "caonima"};
 
-class Recorder : public SegmentSchedulerHost {
-public:
-    void onGenerateBarrier(const BarrierInfo& info) override { barriers.push_back(info); }
-    void onGenerateVillager(const VillagerInfo& info) override { villagers.push_back(info); }
-    void onGenerateRidableAnimal(const RidableAnimalInfo& info) override { mounts.push_back(info); }
-    void onGenerateCoin(const CoinInfo& info) override { coins.push_back(info); }
-    bool isCanGo() override { return true; }
-    float playerDistance() override { return heroX; }
-    bool isPlayerHoldVHead() override { return false; }
-    bool hasCatchPet() override { return false; }
-    void generateCatchPetBarrier() override {}
-    void onGenerateVHead(const float&) override {}
-    void handleTaskModeProp() override {}
-    int getTaskModeSeq(int seq) override { return seq; }
-    std::string taskPropKind() override { return ""; }
-    bool getIsUpdateDis() override { return false; }
-    void setIsUpdateDis(bool) override {}
-    void updataMapInfo(std::string text) override { files.push_back(text); }
-    void onGenerateProp(const PropInfo& info) override { props.push_back(info); }
-    void onGenerateWBarrier(const BarrierToWaterInfo& info) override { waterBarriers.push_back(info); }
-
-    float heroX = 300;
-    std::vector<std::string> files;
-    std::vector<BarrierInfo> barriers;
-    std::vector<VillagerInfo> villagers;
-    std::vector<RidableAnimalInfo> mounts;
-    std::vector<CoinInfo> coins;
-    std::vector<PropInfo> props;
-    std::vector<BarrierToWaterInfo> waterBarriers;
-};
+using runmap::Recorder;
 
 class Stage0Maps : public ::testing::Test {
 protected:

@@ -180,7 +180,9 @@ TEST_F(FollowPetTest, DevilDashRunsAtThreeTimesTheHeroAndTurnsBack1100PxAhead) {
     while (pet->isDashing() && frames < 400) {
         frame();
         ++frames;
-        if (pet->isDashing()) EXPECT_LE(-gap(pet), 1100.0f + 16.0f);
+        if (pet->isDashing()) {
+            EXPECT_LE(-gap(pet), 1100.0f + 16.0f);
+        }
     }
     ASSERT_FALSE(pet->isDashing());
     EXPECT_GT(-gap(pet), 1100.0f);

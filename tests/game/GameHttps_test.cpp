@@ -469,7 +469,9 @@ TEST_F(GameHttpsReplies, AddFriendAnswersShowATipAndRefreshOnSuccess) {
         deliver(&GameHttps::onSendAddFriend, R"({"addFriendResponse":{"code":)" + std::to_string(c.code) + "}}");
         EXPECT_EQ(tips(), ++shown) << c.code;
         EXPECT_EQ(m_recorder->count("1012"), c.refreshes ? 1u : 0u) << c.code;
-        if (c.refreshes) EXPECT_EQ(m_recorder->of("1012")[0].param1, 2);
+        if (c.refreshes) {
+            EXPECT_EQ(m_recorder->of("1012")[0].param1, 2);
+        }
         EXPECT_FALSE(ZelqLoad::getInstance()->m_shown);
     }
     EXPECT_TRUE(boxes().empty());

@@ -565,7 +565,9 @@ TEST_F(HeroWorld, BarrierContactsBounceHurtOrPassByTypeAndRole) {
         hero->onCollideWith(b);  // the next step while still overlapping
         EXPECT_EQ(hero->getBlood(), c.lives);
         EXPECT_EQ(effectsPlayed("sound/5.ogg") - bounces, c.bounced ? 2 : 0);
-        if (c.bounced) EXPECT_EQ(hero->getState(), Player::JumpUp);
+        if (c.bounced) {
+            EXPECT_EQ(hero->getState(), Player::JumpUp);
+        }
         b->remove();
     }
 }

@@ -540,32 +540,10 @@ TEST_F(MountTest, PushedAndTrampledMountsStopCollidingWithTheHero) {
 
 // ---- Spawned by the run mode ----
 
-class MountSpawnTest : public ::testing::Test {
+class MountSpawnTest : public runmode::DefaultRunTest {
 protected:
-    void SetUp() override {
-        m_res = std::make_unique<runmap::TempResources>();
-        m_harness = std::make_unique<engine::testing::Harness>();
-        ZelqData* data = ZelqData::getInstance();
-        data->setCurrentStage(0);
-        data->setCurrentSceneName("default");
-        data->setIsInWater(false);
-        data->setIsCatchPet(false);
-        data->setPlayerDistance(0);
-        data->m_debugDraw = false;
-        engine::Scene* scene = engine::Scene::create();
-        m_harness->runScene(scene);
-        m_run = new TrainningRun();
-        m_run->addToView(scene, 0);
-        m_hero = runmode::standInHero(m_run);
-        m_run->buildScene("");
-        m_run->begin();
-        m_run->showScene("default");
-        runmode::placeHero(m_run, m_hero);
-    }
     void TearDown() override {
-        m_run->release();
-        m_harness.reset();
-        m_res.reset();
+        runmode::DefaultRunTest::TearDown();
         RidableAnimalData::destroyInstance();
     }
     std::vector<RidableAnimal*> mounts() const {
@@ -574,11 +552,6 @@ protected:
             out.push_back(dynamic_cast<RidableAnimal*>(e));
         return out;
     }
-
-    std::unique_ptr<runmap::TempResources> m_res;
-    std::unique_ptr<engine::testing::Harness> m_harness;
-    TrainningRun* m_run = nullptr;
-    runmode::SteadyHero* m_hero = nullptr;
 };
 
 TEST_F(MountSpawnTest, ARecordPlacesItsMountAtXOnTheGroundWithItsSpeed) {

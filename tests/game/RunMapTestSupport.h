@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the run-world map tests: a temporary Resources root with files written on demand,
-// and sprite frames of chosen sizes made in memory.
+// sprite frames of chosen sizes made in memory, and a run mode stand-in that records spawns.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/SpriteFrameCache.h"
@@ -15,6 +16,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "run/SegmentSchedulerHost.h"
 
 namespace runmap {
 
@@ -66,5 +68,38 @@ inline void addFrame(const std::string& name, int w, int h) {
         engine::Vec2::ZERO, engine::Size(static_cast<float>(w), static_cast<float>(h)));
     engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
 }
+
+// A segment scheduler's run mode that only records what it is asked to spawn and which segment
+// files were read; the hero stands at `heroX`.
+class Recorder : public SegmentSchedulerHost {
+public:
+    void onGenerateBarrier(const BarrierInfo& info) override { barriers.push_back(info); }
+    void onGenerateVillager(const VillagerInfo& info) override { villagers.push_back(info); }
+    void onGenerateRidableAnimal(const RidableAnimalInfo& info) override { mounts.push_back(info); }
+    void onGenerateCoin(const CoinInfo& info) override { coins.push_back(info); }
+    bool isCanGo() override { return true; }
+    float playerDistance() override { return heroX; }
+    bool isPlayerHoldVHead() override { return false; }
+    bool hasCatchPet() override { return false; }
+    void generateCatchPetBarrier() override {}
+    void onGenerateVHead(const float&) override {}
+    void handleTaskModeProp() override {}
+    int getTaskModeSeq(int seq) override { return seq; }
+    std::string taskPropKind() override { return ""; }
+    bool getIsUpdateDis() override { return false; }
+    void setIsUpdateDis(bool) override {}
+    void updataMapInfo(std::string text) override { files.push_back(text); }
+    void onGenerateProp(const PropInfo& info) override { props.push_back(info); }
+    void onGenerateWBarrier(const BarrierToWaterInfo& info) override { waterBarriers.push_back(info); }
+
+    float heroX = 300;
+    std::vector<std::string> files;
+    std::vector<BarrierInfo> barriers;
+    std::vector<VillagerInfo> villagers;
+    std::vector<RidableAnimalInfo> mounts;
+    std::vector<CoinInfo> coins;
+    std::vector<PropInfo> props;
+    std::vector<BarrierToWaterInfo> waterBarriers;
+};
 
 }  // namespace runmap

@@ -1,10 +1,16 @@
 #pragma once
 // Shared by the run-mode tests: a hero that runs at a steady speed on a plain box body (so the
 // run's arithmetic can be checked without the hero's own rules), a coin-named element, and a
-// run mode assembled the way the stage loader does it, with that hero in place.
+// run mode assembled the way the stage loader does it, with that hero in place, and a fixture
+// that runs the default stage that way over a temporary Resources root.
 #include <box2d/box2d.h>
+#include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "RunMapTestSupport.h"
+#include "Base/ZelqData.h"
 
 #include "Base/SceneManager.h"
 #include "actors/PickableItem.h"
@@ -105,5 +111,44 @@ inline RushRunScene* enterRunScene(engine::testing::Harness& harness, engine::Sc
     harness.step();
     return dynamic_cast<RushRunScene*>(running->getChildByTag(RushRunScene::SCENE_TAG));
 }
+
+// The default stage's mode running in a scene of its own, the stand-in hero placed, with the
+// run flags at their defaults. A fixture with a TearDown of its own calls this one from it.
+class DefaultRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_res = std::make_unique<runmap::TempResources>();
+        m_harness = std::make_unique<engine::testing::Harness>();
+        ZelqData* data = ZelqData::getInstance();
+        data->setCurrentStage(0);
+        data->setCurrentSceneName("default");
+        data->setIsTaskMode(false);
+        data->setIsTaskComplete(false);
+        data->setIsVHeadAppear(false);
+        data->setIsInWater(false);
+        data->setIsCatchPet(false);
+        data->setPlayerDistance(0);
+        data->m_debugDraw = false;
+        engine::Scene* scene = engine::Scene::create();
+        m_harness->runScene(scene);
+        m_run = new TrainningRun();
+        m_run->addToView(scene, 0);
+        m_hero = standInHero(m_run);
+        m_run->buildScene("");
+        m_run->begin();
+        m_run->showScene("default");
+        placeHero(m_run, m_hero);
+    }
+    void TearDown() override {
+        m_run->release();
+        m_harness.reset();
+        m_res.reset();
+    }
+
+    std::unique_ptr<runmap::TempResources> m_res;
+    std::unique_ptr<engine::testing::Harness> m_harness;
+    TrainningRun* m_run = nullptr;
+    SteadyHero* m_hero = nullptr;
+};
 
 }  // namespace runmode

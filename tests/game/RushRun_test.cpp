@@ -32,45 +32,11 @@ using runmode::SteadyHero;
 
 namespace {
 
-class RushRunTest : public ::testing::Test {
+class RushRunTest : public runmode::DefaultRunTest {
 protected:
-    void SetUp() override {
-        m_res = std::make_unique<runmap::TempResources>();
-        m_harness = std::make_unique<engine::testing::Harness>();
-        ZelqData* data = ZelqData::getInstance();
-        data->setCurrentStage(0);
-        data->setCurrentSceneName("default");
-        data->setIsTaskMode(false);
-        data->setIsTaskComplete(false);
-        data->setIsVHeadAppear(false);
-        data->setIsInWater(false);
-        data->setIsCatchPet(false);
-        data->setPlayerDistance(0);
-        data->m_debugDraw = false;
-        Scene* scene = Scene::create();
-        m_harness->runScene(scene);
-        m_run = new TrainningRun();
-        m_run->addToView(scene, 0);
-        m_hero = runmode::standInHero(m_run);
-        m_run->buildScene("");
-        m_run->begin();
-        m_run->showScene("default");
-        runmode::placeHero(m_run, m_hero);
-    }
-    void TearDown() override {
-        m_run->release();
-        m_harness.reset();
-        m_res.reset();
-    }
-
     std::vector<RunwayElementsLayer::Element*> named(const std::string& name) {
         return m_run->getElementsLayer()->elements(name);
     }
-
-    std::unique_ptr<runmap::TempResources> m_res;
-    std::unique_ptr<engine::testing::Harness> m_harness;
-    TrainningRun* m_run = nullptr;
-    SteadyHero* m_hero = nullptr;
 };
 
 TEST_F(RushRunTest, SkyOffsetTakes140FramesEachWay) {

@@ -15,36 +15,6 @@ using namespace engine;
 
 namespace {
 
-class FakeRun : public SegmentSchedulerHost {
-public:
-    void onGenerateBarrier(const BarrierInfo& info) override { barriers.push_back(info); }
-    void onGenerateVillager(const VillagerInfo& info) override { villagers.push_back(info); }
-    void onGenerateRidableAnimal(const RidableAnimalInfo& info) override { mounts.push_back(info); }
-    void onGenerateCoin(const CoinInfo& info) override { coins.push_back(info); }
-    bool isCanGo() override { return true; }
-    float playerDistance() override { return heroX; }
-    bool isPlayerHoldVHead() override { return false; }
-    bool hasCatchPet() override { return false; }
-    void generateCatchPetBarrier() override {}
-    void onGenerateVHead(const float&) override {}
-    void handleTaskModeProp() override {}
-    int getTaskModeSeq(int seq) override { return seq; }
-    std::string taskPropKind() override { return ""; }
-    bool getIsUpdateDis() override { return false; }
-    void setIsUpdateDis(bool) override {}
-    void updataMapInfo(std::string text) override { files.push_back(text); }
-    void onGenerateProp(const PropInfo& info) override { props.push_back(info); }
-    void onGenerateWBarrier(const BarrierToWaterInfo&) override {}
-
-    float heroX = 300;
-    std::vector<std::string> files;
-    std::vector<BarrierInfo> barriers;
-    std::vector<VillagerInfo> villagers;
-    std::vector<RidableAnimalInfo> mounts;
-    std::vector<CoinInfo> coins;
-    std::vector<PropInfo> props;
-};
-
 class TutorialRunConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,7 +29,7 @@ protected:
     void TearDown() override { m_res.reset(); }
 
     std::unique_ptr<runmap::TempResources> m_res;
-    FakeRun m_run;
+    runmap::Recorder m_run;
     TutorialRunConfig m_config;
 };
 

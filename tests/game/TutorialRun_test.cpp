@@ -265,8 +265,12 @@ TEST_F(TutorialRunTest, TheScriptPlacesEachThingOnceWhereTheHeroReachesIt) {
         const std::vector<std::string> placed(m_run->log.begin() + static_cast<long>(before), m_run->log.end());
         EXPECT_EQ(placed, mark.placed);
         EXPECT_EQ(m_run->getStep(), mark.step);
-        if (mark.x == 4501) EXPECT_EQ(m_hero->getState(), Player::JumpUp) << "the script's first jump";
-        if (mark.x == 4601) EXPECT_TRUE(m_hero->isSecondJumpUsed()) << "and its second";
+        if (mark.x == 4501) {
+            EXPECT_EQ(m_hero->getState(), Player::JumpUp) << "the script's first jump";
+        }
+        if (mark.x == 4601) {
+            EXPECT_TRUE(m_hero->isSecondJumpUsed()) << "and its second";
+        }
     }
 
     // Two arcs of nine coins over the first two obstacles, highest in the middle.

@@ -503,41 +503,14 @@ TEST_F(VillagerTest, UnknownKindOnAFreshCatalogueBuildsNoBody) {
 
 namespace {
 
-class VillagerSpawnTest : public ::testing::Test {
+class VillagerSpawnTest : public runmode::DefaultRunTest {
 protected:
-    void SetUp() override {
-        m_res = std::make_unique<runmap::TempResources>();
-        m_harness = std::make_unique<engine::testing::Harness>();
-        ZelqData* data = ZelqData::getInstance();
-        data->setCurrentStage(0);
-        data->setCurrentSceneName("default");
-        data->setIsTaskMode(false);
-        data->setIsInWater(false);
-        data->setIsCatchPet(false);
-        data->m_debugDraw = false;
-        engine::Scene* scene = engine::Scene::create();
-        m_harness->runScene(scene);
-        m_run = new TrainningRun();
-        m_run->addToView(scene, 0);
-        m_hero = runmode::standInHero(m_run);
-        m_run->buildScene("");
-        m_run->begin();
-        m_run->showScene("default");
-        runmode::placeHero(m_run, m_hero);
-    }
     void TearDown() override {
         ZelqData::getInstance()->setIsCatchPet(false);
-        m_run->release();
-        m_harness.reset();
-        m_res.reset();
+        runmode::DefaultRunTest::TearDown();
         VillagerData::destroyInstance();
     }
     std::vector<RunwayElementsLayer::Element*> villagers() { return m_run->getElementsLayer()->elements("Villager"); }
-
-    std::unique_ptr<runmap::TempResources> m_res;
-    std::unique_ptr<engine::testing::Harness> m_harness;
-    TrainningRun* m_run = nullptr;
-    runmode::SteadyHero* m_hero = nullptr;
 };
 
 TEST_F(VillagerSpawnTest, SegmentVillagersAppearOnTheElementLayerAtTheirSpeed) {
