@@ -70,6 +70,7 @@ int Application::run(long maxFrames) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        if (m_frameHook) m_frameHook(m_framesRun);
         director->mainLoop(dt);
         ++m_framesRun;
         // Headless frames run faster than real time: each one waits for the background work

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 // The application base: the game derives from it and answers the three callbacks of a life
 // (launch, background, foreground). The host creates the one application object and drives it,
 // either with run() (the desktop loop) or by calling the steps itself (tests, other hosts).
@@ -29,9 +30,15 @@ public:
     // Launches once and runs frames until quit(), the window closes or `maxFrames` frames have run
     // (negative: no limit in a window, kHeadlessFrames without one). A window runs at the director's
     // frame interval with the measured time; a headless view runs as fast as it can with the fixed
-    // interval as dt, each frame first waiting for the background work started so far. At the end the director is ended, so scenes exit while the game's singletons
-    // still exist. Returns 0, or 1 when the launch failed.
+    // interval as dt, each frame first waiting for the background work started so far. At the
+    // end the director is ended, so scenes exit while the game's singletons still exist.
+    // Returns 0, or 1 when the launch failed.
     int run(long maxFrames = -1);
+
+    // Called by run() before each frame with the number of frames run so far (input replay,
+    // screenshots, reports).
+    using FrameHook = std::function<void(long framesRun)>;
+    void setFrameHook(FrameHook hook) { m_frameHook = std::move(hook); }
 
     // The steps of run(), for hosts that keep their own loop. launch() calls
     // applicationDidFinishLaunching the first time only and returns its answer.
@@ -53,6 +60,7 @@ private:
     bool m_inBackground = false;
     bool m_quitRequested = false;
     long m_framesRun = 0;
+    FrameHook m_frameHook;
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // The desktop host: the start hook of the game. It creates the application object and runs its
 // frame loop in a window (60 frames a second, Escape is the back key) or headless as fast as it
-// can with a fixed 1/60 s frame time. The renderer comes from KORVEL_RENDERER.
+// can with a fixed 1/60 s frame time. Options replay input, save screenshots and write a report.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +8,8 @@
 #include <string>
 
 #include "Base/AppDelegate.h"
+#include "InputScript.h"
+#include "RunReport.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Director.h"
@@ -17,26 +19,40 @@
 namespace {
 
 const char* const kUsage =
-    "usage: korvel [--frames N] [--help]\n"
-    "  --frames N  stop after N frames (default: until the window closes; 600 without a window)\n"
-    "  --help      show this text\n"
-    "The renderer is chosen by KORVEL_RENDERER: window, offscreen or null.\n";
+    "usage: korvel [options]\n"
+    "  --renderer R      window, offscreen or null (default: window with a display, else offscreen)\n"
+    "  --frames N        stop after N frames (default: until the window closes; 600 without a window)\n"
+    "  --script FILE     replay input: one event a line, \"FRAME tap|press|move|release X Y\"\n"
+    "                    in design coordinates, or \"FRAME key back\"\n"
+    "  --screenshots DIR save an offscreen PNG every --every frames into DIR\n"
+    "  --every N         frames between screenshots (default 60)\n"
+    "  --report FILE     write a JSON report at exit (scenes, frames, profile, run)\n"
+    "  --data DIR        writable directory (the profile store, the avatar cache)\n"
+    "  --server URL      base address of the game server\n"
+    "  --help            show this text\n"
+    "Options set the settings of the same meaning (KORVEL_RENDERER, KORVEL_DATA, KORVEL_SERVER).\n";
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "korvel: %s\n%s", message.c_str(), kUsage);
     return 2;
 }
 
-// A whole number of frames, 0 or more.
-bool parseFrames(const std::string& text, long* frames) {
+// A whole number, 0 or more.
+bool parseCount(const std::string& text, long* value) {
     if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
+    const long parsed = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || !end || *end != '\0') return false;
-    *frames = value;
+    *value = parsed;
     return true;
 }
+
+struct Options {
+    long frames = -1;
+    long every = 60;
+    std::string script, screenshots, report;
+};
 
 // Without a setting, a Resources folder where the program starts wins over the build's tree.
 void chooseResources() {
@@ -53,40 +69,85 @@ void chooseResources() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long frames = -1;
+    Options options;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--frames" || arg.rfind("--frames=", 0) == 0) {
-            std::string value;
-            if (arg == "--frames") {
-                if (i + 1 >= argc) return usageError("--frames needs a number of frames");
-                value = argv[++i];
-            } else {
-                value = arg.substr(9);
-            }
-            if (!parseFrames(value, &frames)) return usageError("--frames needs a whole number of frames, not '" + value + "'");
-            continue;
+        std::string value;
+        const size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+        } else if (i + 1 < argc && arg.rfind("--", 0) == 0) {
+            value = argv[++i];
+        } else if (arg == "--frames" || arg == "--every" || arg == "--renderer" || arg == "--script" ||
+                   arg == "--screenshots" || arg == "--report" || arg == "--data" || arg == "--server") {
+            return usageError(arg + " needs a value");
+        } else {
+            return usageError("unknown option '" + arg + "'");
         }
-        return usageError("unknown option '" + arg + "'");
+        if (arg == "--frames" || arg == "--every") {
+            long* target = arg == "--frames" ? &options.frames : &options.every;
+            if (!parseCount(value, target) || (arg == "--every" && *target == 0))
+                return usageError(arg + " needs a whole number of frames, not '" + value + "'");
+        } else if (arg == "--renderer") {
+            if (value != "window" && value != "offscreen" && value != "null")
+                return usageError("--renderer is window, offscreen or null, not '" + value + "'");
+            ::setenv("KORVEL_RENDERER", value.c_str(), 1);
+        } else if (arg == "--data" || arg == "--server") {
+            if (value.empty()) return usageError(arg + " needs a value");
+            ::setenv(arg == "--data" ? "KORVEL_DATA" : "KORVEL_SERVER", value.c_str(), 1);
+        } else if (arg == "--script" || arg == "--screenshots" || arg == "--report") {
+            if (value.empty()) return usageError(arg + " needs a value");
+            (arg == "--script" ? options.script : arg == "--report" ? options.report : options.screenshots) = value;
+        } else {
+            return usageError("unknown option '" + arg + "'");
+        }
+    }
+
+    InputScript script;
+    if (!options.script.empty()) {
+        std::string error;
+        if (!script.load(options.script, &error)) return usageError(error);
+    }
+    if (!options.screenshots.empty()) {
+        std::error_code failed;
+        std::filesystem::create_directories(options.screenshots, failed);
+        if (failed) return usageError("cannot make the screenshot folder '" + options.screenshots + "'");
     }
 
     chooseResources();
     ELOG_DEBUG("main", "starting the application");
     int status = 0;
     long framesRun = 0;
+    RunReport report;
     {
         AppDelegate app;
-        status = app.run(frames);
-        framesRun = app.getFramesRun();
+        app.setFrameHook([&](long frame) {
+            report.sample();
+            if (!options.screenshots.empty() && frame > 0 && frame % options.every == 0) {
+                char name[32];
+                std::snprintf(name, sizeof(name), "/frame-%06ld.png", frame);
+                if (!engine::Director::getInstance()->saveScreenshot(options.screenshots + name))
+                    engine::logOnce("korvel-screenshot", engine::LogLevel::Warn, "main",
+                                    "screenshots need the offscreen or window renderer");
+            }
+            script.apply(frame);
+        });
+        status = app.run(options.frames);
+        framesRun = app.getFramesRun();  // the scenes are gone now: the report keeps the last sample
     }
     // Engine services the game does not tear down itself: their workers stop before exit.
     engine::TextureCache::destroyInstance();
     engine::AudioEngine::destroyInstance();
     engine::Director::destroyInstance();
+    if (!options.report.empty() && !report.write(options.report, framesRun)) {
+        std::fprintf(stderr, "korvel: cannot write the report '%s'\n", options.report.c_str());
+        if (status == 0) status = 1;
+    }
     std::printf("korvel: ran %ld frames\n", framesRun);
     return status;
 }
