@@ -202,23 +202,14 @@ void RushRun::addToView(engine::Node* parent, int z) {
 // ---- per-frame registration ----
 
 void RushRun::scheduleModeUpdate() {
-    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    if (m_modeScheduler && m_modeScheduler.get() != scheduler) m_modeScheduler->unscheduleUpdate(this);
-    m_modeScheduler = scheduler;
-    scheduler->scheduleUpdate(static_cast<void*>(this), 0, false, [this](float dt) { update(dt); });
+    m_modeUpdate.start(static_cast<void*>(this), [this](float dt) { update(dt); });
 }
 
-void RushRun::unscheduleModeUpdate() {
-    if (m_modeScheduler) m_modeScheduler->unscheduleUpdate(static_cast<void*>(this));
-}
+void RushRun::unscheduleModeUpdate() { m_modeUpdate.stop(); }
 
-void RushRun::pauseModeUpdate() {
-    if (m_modeScheduler) m_modeScheduler->pauseTarget(static_cast<void*>(this));
-}
+void RushRun::pauseModeUpdate() { m_modeUpdate.pause(); }
 
-void RushRun::resumeModeUpdate() {
-    if (m_modeScheduler) m_modeScheduler->resumeTarget(static_cast<void*>(this));
-}
+void RushRun::resumeModeUpdate() { m_modeUpdate.resume(); }
 
 bool RushRun::buildPerspective() {
     if (m_perspective) return false;

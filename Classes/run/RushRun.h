@@ -19,6 +19,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/scheduler/UpdateRegistration.h"
 #include "run/ElementGenerator.h"
 #include "run/PetInfo.h"
 #include "run/PlayerInfo.h"
@@ -28,7 +29,6 @@
 
 namespace engine {
 class Node;
-class Scheduler;
 class ParticleSystem;
 }  // namespace engine
 
@@ -247,6 +247,6 @@ private:
     void onElementRemoved(RunwayElementsLayer::Element* element);
 
     GB2DebugDrawLayer* m_debugLayer = nullptr;
-    engine::RefPtr<engine::Scheduler> m_modeScheduler;
+    engine::UpdateRegistration m_modeUpdate;
     std::unordered_map<RunwayElementsLayer::Element*, std::function<void()>> m_kept;
 };

@@ -8,8 +8,6 @@
 
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
-#include "engine/nodes/Director.h"
-#include "engine/scheduler/Scheduler.h"
 
 int RushRunConfig::m_catchPetTick = 0;
 
@@ -37,23 +35,14 @@ RushRunConfig::RushRunConfig() = default;
 RushRunConfig::~RushRunConfig() { end(); }
 
 void RushRunConfig::begin() {
-    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    if (m_scheduler && m_scheduler.get() != scheduler) m_scheduler->unscheduleUpdate(this);
-    m_scheduler = scheduler;
-    scheduler->scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
+    m_update.start(this, [this](float dt) { update(dt); });
 }
 
-void RushRunConfig::end() {
-    if (m_scheduler) m_scheduler->unscheduleUpdate(this);
-}
+void RushRunConfig::end() { m_update.stop(); }
 
-void RushRunConfig::pause() {
-    if (m_scheduler) m_scheduler->pauseTarget(this);
-}
+void RushRunConfig::pause() { m_update.pause(); }
 
-void RushRunConfig::resume() {
-    if (m_scheduler) m_scheduler->resumeTarget(this);
-}
+void RushRunConfig::resume() { m_update.resume(); }
 
 void RushRunConfig::update(float) {
     if (!m_rushRun || !m_rushRun->isCanGo()) return;

@@ -10,12 +10,9 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/scheduler/UpdateRegistration.h"
 #include "run/ElementGenerator.h"
 #include "run/SegmentSchedulerHost.h"
-
-namespace engine {
-class Scheduler;
-}  // namespace engine
 
 class RushRunConfig {
 public:
@@ -68,5 +65,5 @@ private:
     int m_groupNumber = 1;
     bool m_firstWaterGroup = true;
     // The scheduler the update was registered with, kept so the destructor can always reach it.
-    engine::RefPtr<engine::Scheduler> m_scheduler;
+    engine::UpdateRegistration m_update;
 };

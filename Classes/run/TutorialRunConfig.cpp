@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "Base/ZelqData.h"
-#include "engine/nodes/Director.h"
-#include "engine/scheduler/Scheduler.h"
 
 namespace {
 
@@ -19,23 +17,14 @@ TutorialRunConfig::TutorialRunConfig() = default;
 TutorialRunConfig::~TutorialRunConfig() { end(); }
 
 void TutorialRunConfig::begin() {
-    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    if (m_scheduler && m_scheduler.get() != scheduler) m_scheduler->unscheduleUpdate(this);
-    m_scheduler = scheduler;
-    scheduler->scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
+    m_update.start(this, [this](float dt) { update(dt); });
 }
 
-void TutorialRunConfig::end() {
-    if (m_scheduler) m_scheduler->unscheduleUpdate(this);
-}
+void TutorialRunConfig::end() { m_update.stop(); }
 
-void TutorialRunConfig::pause() {
-    if (m_scheduler) m_scheduler->pauseTarget(this);
-}
+void TutorialRunConfig::pause() { m_update.pause(); }
 
-void TutorialRunConfig::resume() {
-    if (m_scheduler) m_scheduler->resumeTarget(this);
-}
+void TutorialRunConfig::resume() { m_update.resume(); }
 
 void TutorialRunConfig::update(float) {
     if (!m_rushRun || m_done) return;

@@ -9,12 +9,9 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/scheduler/UpdateRegistration.h"
 #include "run/ElementGenerator.h"
 #include "run/SegmentSchedulerHost.h"
-
-namespace engine {
-class Scheduler;
-}  // namespace engine
 
 class TutorialRunConfig {
 public:
@@ -63,5 +60,5 @@ private:
     bool m_done = false;
     std::string m_composedName;
     // The scheduler the update was registered with, kept so the destructor can always reach it.
-    engine::RefPtr<engine::Scheduler> m_scheduler;
+    engine::UpdateRegistration m_update;
 };

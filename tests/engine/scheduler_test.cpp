@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/scheduler/Scheduler.h"
+#include "engine/scheduler/UpdateRegistration.h"
+#include "engine/nodes/Director.h"
+#include "engine/testing/Harness.h"
 
 using engine::REPEAT_FOREVER;
 using engine::Scheduler;
@@ -127,4 +130,26 @@ TEST(Scheduler, RenderThreadQueueRunsQueuedFunctionsInOrder) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
     scheduler.runRenderThreadFunctions();
     EXPECT_EQ(seen.back(), -1);
+}
+
+TEST(UpdateRegistration, RunsOnceAFrameUntilStoppedPausesAndEndsWithItsOwner) {
+    engine::testing::Harness harness;
+    int calls = 0;
+    int target = 0;
+    {
+        engine::UpdateRegistration update;
+        update.start(&target, [&](float) { ++calls; });
+        update.start(&target, [&](float) { ++calls; });  // a second start replaces the first
+        harness.step(2);
+        EXPECT_EQ(calls, 2);
+        update.pause();
+        harness.step(2);
+        EXPECT_EQ(calls, 2);
+        update.resume();
+        harness.step(1);
+        EXPECT_EQ(calls, 3);
+    }
+    harness.step(2);
+    EXPECT_EQ(calls, 3);
+    EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->isUpdateScheduled(&target));
 }
