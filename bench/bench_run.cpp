@@ -16,25 +16,12 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/Resources.h"
 #include "run/RushRun.h"
 #include "run/RushRunScene.h"
 
 using namespace engine;
-
-namespace {
-
-// The Resources tree the build generates beside the benchmark programs (or KORVEL_RESOURCES).
-std::string resourcesDir() {
-    if (const char* set = std::getenv("KORVEL_RESOURCES"); set && *set) return set;
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return "Resources/";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/Resources/";
-}
-
-}  // namespace
+using engine::testing::resourcesDir;
 
 static void BM_RunFrameDefaultStage(benchmark::State& state) {
     char pattern[] = "/tmp/korvel-bench-run-XXXXXX";

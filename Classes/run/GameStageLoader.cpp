@@ -35,9 +35,19 @@ GameStageLoader::~GameStageLoader() {
     m_player = nullptr;
 }
 
+int GameStageLoader::playableStage(int tag) {
+    return tag == STAGE_CAVE || tag == STAGE_FOREST ? STAGE_DEFAULT : tag;
+}
+
 void GameStageLoader::loadStagebyTag(int tag) {
     m_stageTag = tag;
-    switch (tag) {
+    const int playable = playableStage(tag);
+    if (playable != tag) {
+        // A run scene without a mode would wait for ever.
+        ELOG_WARN(kTag, "stage %d is not in this build; the default stage is played", tag);
+        ZelqData::getInstance()->setCurrentStage(playable);
+    }
+    switch (playable) {
         case STAGE_DEFAULT: loadDefaultStage(); break;
         case STAGE_CAVE: loadCaveStage(); break;
         case STAGE_FOREST: loadForestStage(); break;
@@ -83,10 +93,10 @@ void GameStageLoader::loadDefaultStage() {
     run->buildFollowPet();
 }
 
-// The cave stage arrives with its mode and scheduler.
+// The cave stage arrives with its mode and scheduler; until then its tag plays the default stage.
 void GameStageLoader::loadCaveStage() {}
 
-// The forest stage arrives with its mode and scheduler.
+// The forest stage arrives with its mode and scheduler; until then its tag plays the default stage.
 void GameStageLoader::loadForestStage() {}
 
 // No stage tag leads here; the fusion mode arrives with its stage.

@@ -29,11 +29,14 @@ public:
     GameStageLoader(const GameStageLoader&) = delete;
     GameStageLoader& operator=(const GameStageLoader&) = delete;
 
-    // Stores the tag; 0 to 3 build their stage, any other tag nothing more.
+    // The stage this build plays for a tag: the cave and forest modes are not built yet, so
+    // their tags play the default stage.
+    static int playableStage(int tag);
+    // Stores the tag; 0 to 3 build the playable stage (made the current one), any other tag
+    // nothing more.
     virtual void loadStagebyTag(int tag);
     virtual void loadDefaultStage();
-    // The cave, forest and fusion modes arrive with their stages; until then these
-    // build nothing and the run shows only the HUD.
+    // The cave, forest and fusion modes arrive with their stages; until then these build nothing.
     virtual void loadCaveStage();
     virtual void loadForestStage();
     virtual void loadFusionStage();

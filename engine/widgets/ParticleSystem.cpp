@@ -128,7 +128,9 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     FileUtils* files = FileUtils::getInstance();
     std::string text;
     if (!files->getContents(file, &text)) {
-        ELOG_WARN("engine", "particle file '%s' cannot be read; the system is empty", file.c_str());
+        // Effects are made again and again (every coin taken): one line per missing file is enough.
+        logOnce("particle-missing:" + file, LogLevel::Warn, "engine", "particle file '%s' cannot be read; the system is empty",
+                file.c_str());
         return false;
     }
     Json::Value root;

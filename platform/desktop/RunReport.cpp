@@ -1,20 +1,64 @@
 #include "RunReport.h"
 
+#include <cstdio>
 #include <fstream>
 
+#include "Base/EventData.h"
 #include "Base/GameUserData.h"
 #include "Base/SceneManager.h"
 #include "Base/ZelqData.h"
 #include "actors/Player.h"
+#include "engine/base/NotificationCenter.h"
 #include "engine/nodes/Scene.h"
 #include "run/RushRun.h"
 #include "run/RushRunScene.h"
+
+namespace {
+
+const char* sceneName(int tag) {
+    switch (tag) {
+        case SceneManager::TAG_LOGO: return "logo";
+        case SceneManager::TAG_MAIN: return "hub";
+        case SceneManager::TAG_RUN: return "run";
+        case SceneManager::TAG_LOADING: return "loading";
+        default: return "none";
+    }
+}
+
+}  // namespace
+
+RunReport::~RunReport() {
+    if (m_watching) engine::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+void RunReport::watchRuns() {
+    if (m_watching) return;
+    m_watching = true;
+    engine::NotificationCenter::getInstance()->addObserver(this, &RunReport::onRunResult, "1008");
+}
+
+// The result goes out before the profile is paid, so the gold read here is the gold before it.
+void RunReport::onRunResult(engine::Ref* object) {
+    auto* record = dynamic_cast<EventData*>(object);
+    Json::Value result;
+    if (!record || !Json::Reader().parse(record->m_json, result) || !result.isObject()) return;
+    Json::Value run(Json::objectValue);
+    run["stage"] = result.get("chapterid", 0).asInt() - 1;
+    run["type"] = result.get("type", 0);
+    run["distance"] = result.get("distance", 0);
+    run["score"] = result.get("score", 0);
+    run["gold"] = result.get("gold", 0);
+    const GameUserData* user = ZelqData::getInstance()->m_userData;
+    run["goldBefore"] = user ? Json::Value(user->m_gold) : Json::Value(Json::nullValue);
+    m_runs.append(run);
+}
 
 void RunReport::sample() {
     SceneManager* scenes = SceneManager::getInstance();
     if (scenes->m_curTag != m_scene) {
         m_scene = scenes->m_curTag;
         m_scenes.append(m_scene);
+        m_stageNoted = false;
     }
     ZelqData* data = ZelqData::getInstance();
     if (const GameUserData* user = data->m_userData) {
@@ -26,11 +70,16 @@ void RunReport::sample() {
         profile["exp"] = user->m_exp;
         profile["age"] = user->m_age;
         m_profile = profile;
+        if (m_firstGold.isNull()) m_firstGold = user->m_gold;
     }
     m_run = Json::Value(Json::nullValue);
     engine::Scene* current = scenes->m_curScene;
     auto* run = current ? dynamic_cast<RushRunScene*>(current->getChildByTag(RushRunScene::SCENE_TAG)) : nullptr;
     RushRun* mode = run ? run->rushRun() : nullptr;
+    if (mode && !m_stageNoted) {
+        m_stageNoted = true;
+        m_stages.append(data->getCurrentStage());
+    }
     if (mode && mode->m_player) {
         Json::Value state(Json::objectValue);
         state["distance"] = data->getPlayerDistance();
@@ -48,10 +97,32 @@ bool RunReport::write(const std::string& path, long framesRun) const {
     out["frames"] = static_cast<Json::Int64>(framesRun);
     out["profile"] = m_profile;
     out["run"] = m_run;
+    out["stages"] = m_stages;
+    out["runs"] = m_runs;
     std::ofstream file(path);
     if (!file) return false;
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
     file << Json::writeString(builder, out) << "\n";
     return static_cast<bool>(file);
+}
+
+std::string RunReport::summary() const {
+    std::string text = "scenes:";
+    for (const Json::Value& tag : m_scenes) text += std::string(" ") + sceneName(tag.asInt());
+    text += "\n";
+    char line[160];
+    for (const Json::Value& run : m_runs) {
+        const int before = run["goldBefore"].asInt();
+        std::snprintf(line, sizeof(line), "run on stage %d: distance %d m, score %d, gold %d -> %d\n",
+                      run["stage"].asInt(), run["distance"].asInt(), run["score"].asInt(), before,
+                      before + run["gold"].asInt());
+        text += line;
+    }
+    if (m_profile.isObject()) {
+        std::snprintf(line, sizeof(line), "gold: %d at the start, %d at the end\n", m_firstGold.asInt(),
+                      m_profile["gold"].asInt());
+        text += line;
+    }
+    return text;
 }

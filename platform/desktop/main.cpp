@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     RunReport report;
     {
         AppDelegate app;
+        report.watchRuns();
         app.setFrameHook([&](long frame) {
             report.sample();
             if (!options.screenshots.empty() && frame > 0 && frame % options.every == 0) {
@@ -148,6 +149,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvel: cannot write the report '%s'\n", options.report.c_str());
         if (status == 0) status = 1;
     }
-    std::printf("korvel: ran %ld frames\n", framesRun);
+    std::printf("korvel: ran %ld frames\n%s", framesRun, report.summary().c_str());
     return status;
 }

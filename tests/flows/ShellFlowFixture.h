@@ -21,19 +21,11 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/Resources.h"
 
 namespace shellflow {
 
-// The Resources tree the build generates beside the test programs (or KORVEL_RESOURCES).
-inline std::string resourcesDir() {
-    if (const char* set = std::getenv("KORVEL_RESOURCES"); set && *set) return set;
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return "Resources/";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));        // .../tests
-    return path.substr(0, path.rfind('/')) + "/Resources/";
-}
+using engine::testing::resourcesDir;
 
 // A layer that claims every touch and counts them: stands for "the screen under" a dialog.
 class TouchProbe : public engine::Layer {

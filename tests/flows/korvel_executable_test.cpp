@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,37 +7,28 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <json/json.h>
 
+#include "KorvelProcess.h"
 #include "ShellFlowFixture.h"
-
-#ifndef KORVEL_EXECUTABLE
-#error "the build names the korvel program in KORVEL_EXECUTABLE"
-#endif
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using korvelprocess::Outcome;
 
-// Runs the program headless with the null renderer, silent audio and a throw-away data folder.
+// Runs the program headless with the null renderer and a throw-away data folder; `arguments` are
+// separated by spaces.
 Outcome runKorvel(const std::string& arguments) {
     char pattern[] = "/tmp/korvel-exe-XXXXXX";
     const char* dir = ::mkdtemp(pattern);
     if (!dir) return {};
-    const std::string command = "env KORVEL_RENDERER=null KORVEL_AUDIO=null KORVEL_DATA='" + std::string(dir) +
-                                "' KORVEL_RESOURCES='" + shellflow::resourcesDir() + "' '" + KORVEL_EXECUTABLE +
-                                "' " + arguments + " 2>&1";
-    Outcome outcome;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof(buffer), pipe)) outcome.output += buffer;
-        const int raw = ::pclose(pipe);
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
+    std::vector<std::string> split;
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;) split.push_back(word);
+    const Outcome outcome = korvelprocess::run(
+        split, {"KORVEL_RENDERER=null", "KORVEL_DATA=" + std::string(dir), "KORVEL_RESOURCES=" + shellflow::resourcesDir()});
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return outcome;

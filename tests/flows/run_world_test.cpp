@@ -324,6 +324,24 @@ TEST_F(RunWorld, OtherStageTagsShowOnlyTheSceneAndItsUpdateDoesNothing) {
     }
 }
 
+// Only the default stage has its mode in this build; a run scene without one would wait for ever.
+TEST_F(RunWorld, TheCaveAndForestStagesPlayTheDefaultStage) {
+    ZelqData* data = ZelqData::getInstance();
+    for (int tag : {GameStageLoader::STAGE_CAVE, GameStageLoader::STAGE_FOREST}) {
+        SCOPED_TRACE(tag);
+        data->setCurrentStage(tag);
+        Scene* scene = RushRunScene::createScene();
+        auto* layer = dynamic_cast<RushRunScene*>(scene->getChildByTag(RushRunScene::SCENE_TAG));
+        m_harness->runScene(scene);
+        EXPECT_NE(dynamic_cast<TrainningRun*>(layer->rushRun()), nullptr) << "the run has a mode and a hero";
+        EXPECT_NE(layer->m_stageLoader->m_player, nullptr);
+        EXPECT_EQ(data->getCurrentStage(), GameStageLoader::STAGE_DEFAULT) << "the result names the stage played";
+        m_harness->step(30);
+        EXPECT_GT(data->getPlayerDistance(), -9.5f) << "the hero runs";
+        EXPECT_EQ(GameStageLoader::playableStage(tag), GameStageLoader::STAGE_DEFAULT);
+    }
+}
+
 TEST_F(RunWorld, CameraEffectsZoomAndShakeTheSceneLayerAndPutItBack) {
     ZelqData::getInstance()->setCurrentStage(9);
     Scene* scene = RushRunScene::createScene();

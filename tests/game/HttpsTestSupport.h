@@ -40,22 +40,14 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/testing/Harness.h"
+#include "engine/testing/Resources.h"
 
 namespace https_test {
 
 // A base address whose scheme the HTTP client answers, in order, with a failed transfer.
 constexpr const char* kOffline = "offline://korvel-test";
 
-// The Resources tree the build generates beside the test programs (or KORVEL_RESOURCES).
-inline std::string resourcesDir() {
-    if (const char* set = std::getenv("KORVEL_RESOURCES"); set && *set) return set;
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return "Resources/";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));  // .../tests
-    return path.substr(0, path.rfind('/')) + "/Resources/";
-}
+using engine::testing::resourcesDir;
 
 // One notification as it was posted.
 struct Heard {

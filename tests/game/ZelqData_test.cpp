@@ -20,6 +20,7 @@
 #include "Base/ZelqData.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/testing/Resources.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -28,11 +29,7 @@ namespace {
 
 const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
 
-// The Resources tree the build generates beside the test programs (or KORVEL_RESOURCES).
-std::string resourcesDir() {
-    if (const char* set = std::getenv("KORVEL_RESOURCES"); set && *set) return set;
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "Resources").string() + "/";
-}
+using engine::testing::resourcesDir;
 
 // A blackboard straight from construction, for the initial values.
 class FreshBoard : public ZelqData {

@@ -1,0 +1,105 @@
+// The first play as scripts/play runs it without a display: the real korvel program replays the
+// bundled input script against a real korvel-server on a free loopback port, with a fresh data
+// folder, and its report must show each step of the way. A stall anywhere (a missing armature
+// event, a dialog nobody can close) ends at the frame cap and fails here, naming where it stopped.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <json/json.h>
+
+#include "KorvelProcess.h"
+#include "ServerProcess.h"
+#include "ShellFlowFixture.h"
+
+#ifndef KORVEL_SERVER_EXECUTABLE
+#error "the build names the korvel-server program in KORVEL_SERVER_EXECUTABLE"
+#endif
+#ifndef KORVEL_FIRST_PLAY_SCRIPT
+#error "the build names the bundled input script in KORVEL_FIRST_PLAY_SCRIPT"
+#endif
+
+namespace {
+
+constexpr int kFrameCap = 20000;  // as scripts/play; the script quits by frame 9300
+constexpr int kLogo = 0, kHub = 1, kRun = 2, kLoading = 3;
+
+Json::Value readJson(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    Json::Value value;
+    Json::Reader().parse(text.str(), value);
+    return value;
+}
+
+// The best score the server keeps for a player on a chapter (stage + 1), asked as the client would.
+int serverBestScore(const std::string& url, const std::string& uid, int chapter) {
+    httplib::Client client(url);
+    const std::string body =
+        "{\"scoreRank\":{\"uid\":" + uid + ",\"chapterid\":" + std::to_string(chapter) + "}}";
+    auto reply = client.Post("/parkour/controller", body, "application/json");
+    if (!reply || reply->status != 200) return -1;
+    Json::Value answer;
+    if (!Json::Reader().parse(reply->body, answer)) return -1;
+    return answer["scoreRankResponse"].get("score", -1).asInt();
+}
+
+}  // namespace
+
+TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) {
+    char pattern[] = "/tmp/korvel-first-play-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    ServerProcess server(KORVEL_SERVER_EXECUTABLE, dir + "/server");
+    ASSERT_TRUE(server.ready()) << "korvel-server did not start";
+
+    const korvelprocess::Outcome run = korvelprocess::run(
+        {"--renderer", "null", "--script", KORVEL_FIRST_PLAY_SCRIPT, "--frames", std::to_string(kFrameCap), "--data",
+         dir + "/data", "--server", server.url(), "--report", dir + "/report.json"},
+        {"KORVEL_MORE_GAME=1", "KORVEL_RESOURCES=" + shellflow::resourcesDir()});
+    ASSERT_FALSE(run.timedOut) << "korvel did not finish:\n" << run.output;
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const Json::Value report = readJson(dir + "/report.json");
+    ASSERT_TRUE(report.isObject()) << "no report; output:\n" << run.output;
+    const std::string where = "stopped in scene " + report["scene"].toStyledString() + "after scenes " +
+                              report["scenes"].toStyledString() + "run " + report["run"].toStyledString();
+    ASSERT_LT(report["frames"].asInt(), kFrameCap) << "the game stalled: it never quit from the hub; " << where;
+    EXPECT_EQ(report["scene"].asInt(), kHub) << where;
+
+    // Logo, guest login, the opening and the tutorial, the hub, the board's honour run, the hub.
+    Json::Value expected(Json::arrayValue);
+    for (int tag : {kLogo, kLoading, kHub, kLoading, kRun, kHub, kLoading, kRun, kHub}) expected.append(tag);
+    EXPECT_EQ(report["scenes"], expected) << where;
+    ASSERT_EQ(report["stages"].size(), 2u) << where;
+    EXPECT_EQ(report["stages"][0].asInt(), 3) << "the first run is the tutorial";
+    EXPECT_EQ(report["stages"][1].asInt(), 0) << "the honour run plays the default stage";
+
+    // The honour run ended (the revive declined), was paid and reached the server.
+    ASSERT_EQ(report["runs"].size(), 1u) << "one finished run reported to the server; " << where;
+    const Json::Value& honour = report["runs"][0];
+    EXPECT_EQ(honour["type"].asInt(), 0);
+    EXPECT_GT(honour["distance"].asDouble(), 0.0);
+    EXPECT_GT(honour["score"].asInt(), 0);
+    EXPECT_GE(honour["goldBefore"].asInt(), 1000) << "the tutorial's reward came first";
+    const Json::Value& profile = report["profile"];
+    EXPECT_EQ(profile["gold"].asInt(), honour["goldBefore"].asInt() + honour["gold"].asInt());
+    EXPECT_EQ(profile["strength"].asInt(), 4) << "a new player's 5 stamina points, one spent on the honour run";
+    EXPECT_EQ(serverBestScore(server.url(), profile["uid"].asString(), 1), honour["score"].asInt())
+        << "the server keeps the run as the player's best on the default stage";
+
+    // The summary a person reads.
+    EXPECT_NE(run.output.find("scenes: logo loading hub loading run hub loading run hub"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("gold: 0 at the start, " + std::to_string(profile["gold"].asInt()) + " at the end"),
+              std::string::npos)
+        << run.output;
+
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}

@@ -1,0 +1,80 @@
+// The real korvel program in a real window (CI runs it under Xvfb) against a real korvel-server:
+// the logo, the loading screen and the hub go by in 600 frames, and the screenshots show them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../flows/KorvelProcess.h"
+#include "../flows/ServerProcess.h"
+
+#ifndef KORVEL_SERVER_EXECUTABLE
+#error "the build names the korvel-server program in KORVEL_SERVER_EXECUTABLE"
+#endif
+
+namespace {
+
+// The pixels of a PNG as RGBA bytes; empty when it cannot be read.
+std::vector<unsigned char> pixels(const std::string& path) {
+    std::vector<unsigned char> out;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return out;
+    if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0)) {
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch;
+            out.insert(out.end(), row, row + rgba->w * 4);
+        }
+        SDL_FreeSurface(rgba);
+    }
+    SDL_FreeSurface(loaded);
+    return out;
+}
+
+// More than one colour: something was drawn.
+bool drawn(const std::vector<unsigned char>& image) {
+    for (size_t i = 4; i + 3 < image.size(); i += 4)
+        if (image[i] != image[0] || image[i + 1] != image[1] || image[i + 2] != image[2]) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(KorvelWindow, SixHundredFramesInAWindowShowChangingScreens) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    char pattern[] = "/tmp/korvel-window-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    ServerProcess server(KORVEL_SERVER_EXECUTABLE, dir + "/server");
+    ASSERT_TRUE(server.ready()) << "korvel-server did not start";
+
+    const korvelprocess::Outcome run = korvelprocess::run(
+        {"--renderer", "window", "--frames", "600", "--every", "60", "--screenshots", dir + "/shots", "--data",
+         dir + "/data", "--server", server.url()},
+        {"KORVEL_MORE_GAME=1"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ran 600 frames"), std::string::npos) << run.output;
+
+    std::set<std::vector<unsigned char>> distinct;
+    for (int frame = 60; frame < 600; frame += 60) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame-%06d.png", frame);
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> image = pixels(dir + "/shots" + name);
+        ASSERT_FALSE(image.empty()) << "no screenshot";
+        EXPECT_TRUE(drawn(image)) << "a blank screen";
+        distinct.insert(image);
+    }
+    // The logo, the loading screen and the hub at least (the hub's clouds move too).
+    EXPECT_GE(distinct.size(), 3u);
+
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
