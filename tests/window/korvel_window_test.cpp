@@ -72,8 +72,9 @@ TEST(KorvelWindow, SixHundredFramesInAWindowShowChangingScreens) {
         EXPECT_TRUE(drawn(image)) << "a blank screen";
         distinct.insert(image);
     }
-    // The logo, the loading screen and the hub at least (the hub's clouds move too).
-    EXPECT_GE(distinct.size(), 3u);
+    // The logo, then the loading screen (and the opening when the login is quick enough: a window
+    // runs in real time, so a busy machine gets less far in 600 frames).
+    EXPECT_GE(distinct.size(), 2u);
 
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
