@@ -49,8 +49,6 @@ void GameStageLoader::loadStagebyTag(int tag) {
     }
     switch (playable) {
         case STAGE_DEFAULT: loadDefaultStage(); break;
-        case STAGE_CAVE: loadCaveStage(); break;
-        case STAGE_FOREST: loadForestStage(); break;
         case STAGE_TUTORIAL: loadTutorialsStage(); break;
         default: break;
     }
@@ -93,10 +91,12 @@ void GameStageLoader::loadDefaultStage() {
     run->buildFollowPet();
 }
 
-// The cave stage arrives with its mode and scheduler; until then its tag plays the default stage.
+// The cave stage arrives with its mode and scheduler; until then no tag leads here (its tag
+// plays the default stage).
 void GameStageLoader::loadCaveStage() {}
 
-// The forest stage arrives with its mode and scheduler; until then its tag plays the default stage.
+// The forest stage arrives with its mode and scheduler; until then no tag leads here (its tag
+// plays the default stage).
 void GameStageLoader::loadForestStage() {}
 
 // No stage tag leads here; the fusion mode arrives with its stage.

@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop host reports at exit (--report): the scene tags entered, the frames run, the
-// profile, the run while one exists, the stage of every run played and every run finished. Sampled every frame, so it holds the
-// last state even after the scenes have been torn down.
+// profile, the run while one exists, the stage of every run played and every run finished.
+// Sampled every frame, so it holds the last state even after the scenes have been torn down.
 #include <json/json.h>
 
 #include <string>
