@@ -36,6 +36,7 @@ public:
     ~Barrier() override;
 
     std::string className() const override { return "Barrier"; }
+    ElementKind elementKind() const override { return ElementKind::Barrier; }
     engine::Vec2 position() const override;
     b2Body* physicalize(b2World& world, const engine::Vec2& position, const engine::Vec2& vec) override;
     void onRemove() override;

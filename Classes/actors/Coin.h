@@ -19,6 +19,7 @@ public:
     ~Coin() override;
 
     std::string className() const override { return "Coin"; }
+    ElementKind elementKind() const override { return ElementKind::Coin; }
     void update(float dt) override {}
     using PickableItem::physicalize;
     b2Body* physicalize(b2World& world, const engine::Vec2& position) override;

@@ -1,5 +1,6 @@
 #include "actors/Collisions.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -17,6 +18,8 @@
 namespace {
 
 using Match = Collisions::Match;
+using Row = Collisions::Row;
+using K = Physicalize::ElementKind;
 
 // The element a fixture's body belongs to (the runway layer for the ground); null for none.
 Physicalize* ownerOf(b2Fixture* fixture) { return fixture ? Physicalize::fromBody(fixture->GetBody()) : nullptr; }
@@ -268,6 +271,42 @@ void villagerVillagerEnd(const Match& m) {
     b->onCollideEnd(a);
 }
 
+// For every ordered pair of kinds, the first row that matches it either way round, found once per
+// table instead of per contact.
+class Lookup {
+public:
+    explicit Lookup(const std::vector<Row>& rows) : m_rows(rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Entry& straight = at(rows[i].first, rows[i].second);
+            if (straight.row < 0) straight = Entry{static_cast<int16_t>(i), false};
+            Entry& swapped = at(rows[i].second, rows[i].first);
+            if (swapped.row < 0) swapped = Entry{static_cast<int16_t>(i), true};
+        }
+    }
+
+    void dispatch(b2Contact* contact) const {
+        Physicalize* a = ownerOf(contact->GetFixtureA());
+        Physicalize* b = ownerOf(contact->GetFixtureB());
+        if (!a || !b) return;
+        const Entry& entry = at(a->elementKind(), b->elementKind());
+        if (entry.row < 0) return;
+        const Row& row = m_rows[static_cast<size_t>(entry.row)];
+        row.handler(entry.swapped ? Match{contact, b, a, false} : Match{contact, a, b, true});
+    }
+
+private:
+    struct Entry {
+        int16_t row = -1;
+        bool swapped = false;
+    };
+    static constexpr size_t kKinds = static_cast<size_t>(K::Count);
+    Entry& at(K a, K b) { return m_entries[static_cast<size_t>(a) * kKinds + static_cast<size_t>(b)]; }
+    const Entry& at(K a, K b) const { return m_entries[static_cast<size_t>(a) * kKinds + static_cast<size_t>(b)]; }
+
+    const std::vector<Row>& m_rows;
+    std::array<Entry, kKinds * kKinds> m_entries{};
+};
+
 }  // namespace
 
 b2Body* Collisions::Match::firstBody() const { return bodyOf(first); }
@@ -277,42 +316,42 @@ const std::vector<Collisions::Row>& Collisions::beginContactRows() {
     // Rows of the actors still to come (mounts, villagers, pets, the chief, water obstacles,
     // projectiles) join here with those actors.
     static const std::vector<Row> rows = {
-        {"Coin", "Player", coinPlayer},
-        {"Prop", "Player", propPlayer},
-        {"Prop", "Prop", propProp},
-        {"Player", "Runway", playerRunway},
-        {"Player", "RidableAnimal", playerAnimalBegin},
-        {"RidableAnimal", "RidableAnimal", animalAnimalBegin},
-        {"Villager", "Runway", villagerRunway},
-        {"Villager", "Barrier", villagerBarrierBegin},
-        {"Villager", "Villager", villagerVillagerBegin},
-        {"FollowPet", "Villager", followPetVillager},
-        {"Villager", "RidableAnimal", villagerAnimalBegin},
-        {"FollowPet", "Barrier", followPetBarrier},
+        {K::Coin, K::Player, coinPlayer},
+        {K::Prop, K::Player, propPlayer},
+        {K::Prop, K::Prop, propProp},
+        {K::Player, K::Runway, playerRunway},
+        {K::Player, K::RidableAnimal, playerAnimalBegin},
+        {K::RidableAnimal, K::RidableAnimal, animalAnimalBegin},
+        {K::Villager, K::Runway, villagerRunway},
+        {K::Villager, K::Barrier, villagerBarrierBegin},
+        {K::Villager, K::Villager, villagerVillagerBegin},
+        {K::FollowPet, K::Villager, followPetVillager},
+        {K::Villager, K::RidableAnimal, villagerAnimalBegin},
+        {K::FollowPet, K::Barrier, followPetBarrier},
     };
     return rows;
 }
 
 const std::vector<Collisions::Row>& Collisions::preSolveRows() {
     static const std::vector<Row> rows = {
-        {"Barrier", "Barrier", barrierBarrier},
-        {"Player", "Barrier", playerBarrier},
-        {"Barrier", "Runway", barrierRunway},
-        {"RidableAnimal", "Barrier", animalBarrier},
-        {"RidableAnimal", "Runway", animalRunway},
-        {"RidableAnimal", "RidableAnimal", animalAnimalPre},
-        {"Player", "RidableAnimal", playerAnimalPre},
-        {"Barrier", "Villager", barrierVillager},
-        {"Player", "Villager", playerVillager},
-        {"Villager", "Villager", disableContact},
-        {"Villager", "RidableAnimal", disableContact},
+        {K::Barrier, K::Barrier, barrierBarrier},
+        {K::Player, K::Barrier, playerBarrier},
+        {K::Barrier, K::Runway, barrierRunway},
+        {K::RidableAnimal, K::Barrier, animalBarrier},
+        {K::RidableAnimal, K::Runway, animalRunway},
+        {K::RidableAnimal, K::RidableAnimal, animalAnimalPre},
+        {K::Player, K::RidableAnimal, playerAnimalPre},
+        {K::Barrier, K::Villager, barrierVillager},
+        {K::Player, K::Villager, playerVillager},
+        {K::Villager, K::Villager, disableContact},
+        {K::Villager, K::RidableAnimal, disableContact},
     };
     return rows;
 }
 
 const std::vector<Collisions::Row>& Collisions::endContactRows() {
     static const std::vector<Row> rows = {
-        {"Villager", "Villager", villagerVillagerEnd},
+        {K::Villager, K::Villager, villagerVillagerEnd},
     };
     return rows;
 }
@@ -321,36 +360,25 @@ Collisions::Collisions(RushRun* run) : m_rushRun(run) {}
 
 Collisions::~Collisions() = default;
 
-void Collisions::dispatch(const std::vector<Row>& rows, b2Contact* contact) {
-    Physicalize* a = ownerOf(contact->GetFixtureA());
-    Physicalize* b = ownerOf(contact->GetFixtureB());
-    if (!a || !b) return;
-    const std::string nameA = a->className();
-    const std::string nameB = b->className();
-    for (const Row& row : rows) {
-        if (nameA == row.first && nameB == row.second) {
-            row.handler(Match{contact, a, b, true});
-            return;
-        }
-        if (nameB == row.first && nameA == row.second) {
-            row.handler(Match{contact, b, a, false});
-            return;
-        }
-    }
+void Collisions::BeginContact(b2Contact* contact) {
+    static const Lookup lookup(beginContactRows());
+    lookup.dispatch(contact);
 }
 
-void Collisions::BeginContact(b2Contact* contact) { dispatch(beginContactRows(), contact); }
-
-void Collisions::EndContact(b2Contact* contact) { dispatch(endContactRows(), contact); }
+void Collisions::EndContact(b2Contact* contact) {
+    static const Lookup lookup(endContactRows());
+    lookup.dispatch(contact);
+}
 
 void Collisions::PreSolve(b2Contact* contact, const b2Manifold* oldManifold) {
     Physicalize* a = ownerOf(contact->GetFixtureA());
     Physicalize* b = ownerOf(contact->GetFixtureB());
     if (!a || !b) return;
     // In water nothing stands on the ground; the table still applies.
-    if ((a->className() == "Runway" || b->className() == "Runway") && ZelqData::getInstance()->getIsInWater())
+    if ((a->elementKind() == K::Runway || b->elementKind() == K::Runway) && ZelqData::getInstance()->getIsInWater())
         contact->SetEnabled(false);
-    dispatch(preSolveRows(), contact);
+    static const Lookup lookup(preSolveRows());
+    lookup.dispatch(contact);
 }
 
 void Collisions::stumble(b2Body* fromBody, b2Body* toBody, float limit, float pointY) {

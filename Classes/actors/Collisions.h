@@ -1,9 +1,9 @@
 #pragma once
 // The run's contact listener: turns physics contacts into game events. It tells the two elements
-// of a contact apart by their className() texts and looks the pair up in three tables (first
-// touch, every step before solving, parting); each row names two kinds, matches them in either
-// order and calls the elements' onCollideWith handlers. A new kind of actor adds its rows to the
-// tables in Collisions.cpp, one line each.
+// of a contact apart by their elementKind() and looks the pair up in three tables (first touch,
+// every step before solving, parting); each row names two kinds, matches them in either order
+// and calls the elements' onCollideWith handlers. A new kind of actor adds its name to
+// Physicalize::ElementKind and its rows to the tables in Collisions.cpp, one line each.
 //
 // Handlers run inside the world step: they change impulses, flags and animations and mark
 // elements for removal; anything that reshapes fixtures or destroys bodies goes through
@@ -14,7 +14,8 @@
 
 #include <box2d/box2d.h>
 
-class Physicalize;
+#include "actors/Physicalize.h"
+
 class RushRun;
 
 // Collision categories (16-bit fixture filters); each mask is the complement of its category.
@@ -49,8 +50,8 @@ public:
     };
     using Handler = void (*)(const Match& match);
     struct Row {
-        const char* first;
-        const char* second;
+        Physicalize::ElementKind first;
+        Physicalize::ElementKind second;
         Handler handler;
     };
 
@@ -75,7 +76,5 @@ public:
     RushRun* getRushRun() const { return m_rushRun; }
 
 private:
-    static void dispatch(const std::vector<Row>& rows, b2Contact* contact);
-
     RushRun* m_rushRun = nullptr;  // kept, not read
 };

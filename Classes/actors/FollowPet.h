@@ -42,6 +42,7 @@ public:
     ~FollowPet() override;
 
     std::string className() const override { return "FollowPet"; }
+    ElementKind elementKind() const override { return ElementKind::FollowPet; }
     using Korvel::physicalize;
     void update(float dt) override;
     // The base's placement; then the first "Player" on the layer becomes the hero it follows.

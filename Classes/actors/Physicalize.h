@@ -1,6 +1,7 @@
 #pragma once
-// Root of everything that owns a physics body. The contact listener and the element lookups tell
-// objects apart by className(); a body's user data always holds the Physicalize* of its owner.
+// Root of everything that owns a physics body. The element lookups tell objects apart by
+// className(), the contact listener by elementKind(); a body's user data always holds the
+// Physicalize* of its owner.
 #include <cstdint>
 #include <string>
 
@@ -11,8 +12,24 @@ public:
     static constexpr float PIXELS_TO_METERS = 1.0f / 32.0f;
     static constexpr float METERS_TO_PIXELS = 32.0f;
 
+    // What the contact listener tells elements apart by. A new kind of actor adds its name before
+    // Count and returns it from elementKind(); None takes part in no contact row.
+    enum class ElementKind : uint8_t {
+        None,
+        Player,
+        Coin,
+        Prop,
+        FollowPet,
+        RidableAnimal,
+        Villager,
+        Barrier,
+        Runway,
+        Count
+    };
+
     virtual ~Physicalize() = default;
     virtual std::string className() const = 0;
+    virtual ElementKind elementKind() const { return ElementKind::None; }
 
     // The owner a body's user data names; null for a null body or a body without an owner.
     static Physicalize* fromBody(b2Body* body) {

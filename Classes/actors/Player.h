@@ -72,6 +72,7 @@ public:
 
     // Element and actor overrides.
     std::string className() const override { return "Player"; }
+    ElementKind elementKind() const override { return ElementKind::Player; }
     // The element position; the 47 px water lift is cancelled while the hero's own water mode is on.
     engine::Vec2 position() const override;
     void update(float dt) override;

@@ -37,6 +37,7 @@ public:
     ~Prop() override;
 
     std::string className() const override { return "Prop"; }
+    ElementKind elementKind() const override { return ElementKind::Prop; }
     void update(float dt) override;
     using PickableItem::physicalize;
     b2Body* physicalize(b2World& world, const engine::Vec2& position) override;

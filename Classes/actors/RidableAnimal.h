@@ -66,6 +66,7 @@ public:
     ~RidableAnimal() override;
 
     std::string className() const override { return "RidableAnimal"; }
+    ElementKind elementKind() const override { return ElementKind::RidableAnimal; }
     engine::Vec2 position() const override;
     using Korvel::physicalize;
     // Dynamic body, rotation allowed, velocity (speed, 0); y = the given y, or 100 px plus half the

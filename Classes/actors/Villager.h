@@ -63,6 +63,7 @@ public:
     ~Villager() override;
 
     std::string className() const override { return "Villager"; }
+    ElementKind elementKind() const override { return ElementKind::Villager; }
     using Korvel::physicalize;
     void update(float dt) override;
     // Remembers the ground body, places the element with that speed, stands the armature on the

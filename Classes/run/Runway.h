@@ -23,6 +23,7 @@ public:
     ~Runway() override;
 
     std::string className() const override { return "Runway"; }
+    ElementKind elementKind() const override { return ElementKind::Runway; }
     void update(float dt) override;
     engine::Node* node() override { return m_container.get(); }
 

@@ -71,6 +71,7 @@ public:
     ~RunwayElementsLayer() override;
 
     std::string className() const override { return "Runway"; }
+    ElementKind elementKind() const override { return ElementKind::Runway; }
     // The element walk: frees the marked elements, updates the others and culls them.
     void update(float dt) override;
     engine::Node* node() override { return m_container.get(); }

@@ -51,15 +51,16 @@ public:
     Log* m_log;
 };
 
-// An element that names itself as another kind but is not of that class.
+// An element that gives itself another kind but is not of that class.
 class Impostor : public RunwayElementsLayer::Element {
 public:
-    explicit Impostor(std::string kind) : m_kind(std::move(kind)) {
+    explicit Impostor(Physicalize::ElementKind kind) : m_kind(kind) {
         m_node = engine::Node::create();
         m_node->retain();
     }
     ~Impostor() override { m_node->release(); }
-    std::string className() const override { return m_kind; }
+    std::string className() const override { return "Impostor"; }
+    ElementKind elementKind() const override { return m_kind; }
     b2Body* physicalize(b2World& world, const engine::Vec2& position, const engine::Vec2&) override {
         b2BodyDef def;
         def.type = b2_dynamicBody;
@@ -73,7 +74,7 @@ public:
     void onRemove() override { delete this; }
     void update(float) override {}
     engine::Node* node() override { return m_node; }
-    std::string m_kind;
+    ElementKind m_kind;
     engine::Node* m_node;
 };
 
@@ -287,20 +288,20 @@ TEST_F(CollisionsTest, MushroomReactsBeforeTheHeroAndBouncesHimOnce) {
 }
 
 TEST_F(CollisionsTest, InWaterNothingStandsOnTheGround) {
-    auto* dry = new Impostor("Stone");
+    auto* dry = new Impostor(Physicalize::ElementKind::None);
     dry->beginAt(m_layer, engine::Vec2(600.0f, 130.0f), engine::Vec2::ZERO);
     step(60);
     EXPECT_GT(dry->getBody()->GetPosition().y * 32.0f, 99.0f);
 
     ZelqData::getInstance()->setIsInWater(true);
-    auto* wet = new Impostor("Stone");
+    auto* wet = new Impostor(Physicalize::ElementKind::None);
     wet->beginAt(m_layer, engine::Vec2(900.0f, 130.0f), engine::Vec2::ZERO);
     step(30);
     EXPECT_LT(wet->getBody()->GetPosition().y * 32.0f, 90.0f);
 }
 
 TEST_F(CollisionsTest, StrangersAreIgnored) {
-    // A body without an element, and elements whose class disagrees with their name.
+    // A body without an element, and elements whose class disagrees with their kind.
     hero(600.0f, 300.0f);
     b2BodyDef def;
     def.type = b2_dynamicBody;
@@ -309,7 +310,8 @@ TEST_F(CollisionsTest, StrangersAreIgnored) {
     b2PolygonShape box;
     box.SetAsBox(0.5f, 0.5f);
     loose->CreateFixture(&box, 1.0f);
-    for (const char* kind : {"Coin", "Prop", "Barrier", "Player"}) {
+    using K = Physicalize::ElementKind;
+    for (K kind : {K::Coin, K::Prop, K::Barrier, K::Player}) {
         auto* fake = new Impostor(kind);
         fake->beginAt(m_layer, engine::Vec2(600.0f, 300.0f), engine::Vec2::ZERO);
         fake->getBody()->SetGravityScale(0.0f);
@@ -368,21 +370,19 @@ TEST_F(CollisionsTest, StumblePushesAlongTheSourceMomentum) {
     Collisions::stumble(from, nullptr, 5.0f, 10.0f);
 }
 
-TEST_F(CollisionsTest, TablesNameOnlyKnownKindsAndNoPairTwice) {
-    const std::vector<std::string> known = {"Player", "Coin", "Prop", "Pet", "FollowPet", "RidableAnimal", "Villager",
-                                            "VillagerHead", "Barrier", "BarrierToWater", "MonsterArrow", "AttackSkill",
-                                            "Runway", "Subway"};
+TEST_F(CollisionsTest, TablesNameRealKindsAndNoPairTwice) {
+    using K = Physicalize::ElementKind;
     for (const auto* table : {&Collisions::beginContactRows(), &Collisions::preSolveRows(), &Collisions::endContactRows()}) {
         for (size_t i = 0; i < table->size(); ++i) {
             const Collisions::Row& row = (*table)[i];
-            EXPECT_NE(std::find(known.begin(), known.end(), row.first), known.end()) << row.first;
-            EXPECT_NE(std::find(known.begin(), known.end(), row.second), known.end()) << row.second;
+            SCOPED_TRACE(std::to_string(static_cast<int>(row.first)) + "-" + std::to_string(static_cast<int>(row.second)));
+            EXPECT_TRUE(row.first != K::None && row.first < K::Count);
+            EXPECT_TRUE(row.second != K::None && row.second < K::Count);
             EXPECT_NE(row.handler, nullptr);
             for (size_t j = 0; j < i; ++j) {
                 const Collisions::Row& other = (*table)[j];
-                const bool same = (std::string(row.first) == other.first && std::string(row.second) == other.second) ||
-                                  (std::string(row.first) == other.second && std::string(row.second) == other.first);
-                EXPECT_FALSE(same) << row.first << "-" << row.second;
+                EXPECT_FALSE((row.first == other.first && row.second == other.second) ||
+                             (row.first == other.second && row.second == other.first));
             }
         }
     }

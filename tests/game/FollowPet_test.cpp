@@ -94,6 +94,7 @@ TEST_F(FollowPetTest, BodyIsAFloatingSensorOfOneSizeForEveryKind) {
     EXPECT_NEAR((box.upperBound.y - box.lowerBound.y) / kPx, 250.0f, 1.0f);
     EXPECT_EQ(pet->getPlayer(), m_hero) << "the layer's hero is the one it follows";
     EXPECT_EQ(pet->className(), "FollowPet");
+    EXPECT_EQ(pet->elementKind(), Physicalize::ElementKind::FollowPet);
 }
 
 TEST_F(FollowPetTest, KindsGetTheirScaleOffsetAndMovements) {

@@ -123,6 +123,7 @@ TEST_F(MountTest, EachKindHasItsSizeBodyVoiceAndFirstMovement) {
         m_audio->clearCalls();
         RidableAnimal* a = mount(c.name, 600.0f, 150.0f);
         EXPECT_EQ(a->className(), "RidableAnimal");
+        EXPECT_EQ(a->elementKind(), Physicalize::ElementKind::RidableAnimal);
         EXPECT_EQ(a->getKind(), c.kind);
         EXPECT_FLOAT_EQ(a->getContactSize().width, c.w);
         EXPECT_FLOAT_EQ(a->getContactSize().height, c.h);

@@ -267,6 +267,7 @@ TEST_F(RunwayElementsLayerTest, GroundBodyHasTwoEndlessEdgesOnTheRunwayAndDefaul
     Physicalize* owner = Physicalize::fromBody(ground);
     ASSERT_NE(owner, nullptr);
     EXPECT_EQ(owner->className(), "Runway");
+    EXPECT_EQ(owner->elementKind(), Physicalize::ElementKind::Runway);
 
     struct Edge {
         float y;

@@ -47,6 +47,7 @@ TEST_F(RunwayTest, EachNameGetsItsPictureAndHeightAndTheFillHasNoGaps) {
         SCOPED_TRACE(c.name);
         auto* runway = new Runway(m_world, static_cast<RushRun*>(nullptr), c.name);
         EXPECT_EQ(runway->className(), "Runway");
+        EXPECT_EQ(runway->elementKind(), Physicalize::ElementKind::Runway);
         EXPECT_EQ(runway->body(), nullptr);
         m_root->addChild(runway->node());
         runway->setVisable(true);
