@@ -3,7 +3,8 @@
 // drives with one hold control (press jumps, a press in the air jumps again, holding after the
 // second jump glides with the glide prop or for the fifth role). It collects coins and props,
 // takes hits, dies, is revived, and at the end of the run hands the result to the profile and
-// opens the result dialog.
+// opens the result dialog. Its code is split by concern: Player.cpp and PlayerMovement, PlayerProps,
+// PlayerDamage, PlayerMounts, PlayerPetSkill, PlayerWater, PlayerSky, PlayerCatchPet and PlayerRunEnd.
 //
 // The run mode builds it, places it with beginAt(layer, 300, 300) and relays the HUD's control;
 // the element layer updates it once a frame and the contact listener calls its onCollideWith
