@@ -669,7 +669,7 @@ void EndlessDialog::clearSelection() {
 void EndlessDialog::onBtnClick() {
     // One start at a time: a tab change re-enables the button while the icon is still flying.
     if (m_flyIcon) return;
-    engine::Random::seed(static_cast<long>(engine::Clock::unixTime()));
+    engine::Random::seedFromClock();
     ZelqData* data = ZelqData::getInstance();
     if (m_isArenaTab) {
         const int rival = opponentIndex(m_selectedRow);

@@ -8,6 +8,8 @@ namespace engine {
 namespace {
 bool g_fake = false;
 double g_fakeTime = 0.0;
+bool g_replay = false;
+long g_replaySeed = 0;
 }  // namespace
 
 double Clock::now() {
@@ -28,6 +30,17 @@ void Clock::useRealTime() { g_fake = false; }
 bool Clock::isFake() { return g_fake; }
 
 void Random::seed(long seed) { srand48(seed); }
+
+void Random::seedFromClock() {
+    seed(g_replay ? g_replaySeed : static_cast<long>(Clock::unixTime()));
+}
+
+void Random::setReplaySeed(long seed) {
+    g_replay = true;
+    g_replaySeed = seed;
+}
+
+void Random::clearReplaySeed() { g_replay = false; }
 long Random::next() { return lrand48(); }
 double Random::nextDouble() { return drand48(); }
 

@@ -20,6 +20,11 @@ public:
 class Random {
 public:
     static void seed(long seed);
+    // Where the game would seed from the clock: the replay seed when one is set (a replayed run
+    // must draw the same numbers every time), the current time otherwise.
+    static void seedFromClock();
+    static void setReplaySeed(long seed);
+    static void clearReplaySeed();
     // Uniform in [0, 2^31).
     static long next();
     // Uniform in [0, 1).

@@ -73,6 +73,7 @@ int Application::run(long maxFrames) {
         if (m_frameHook) m_frameHook(m_framesRun);
         director->mainLoop(dt);
         ++m_framesRun;
+        if (m_frameDoneHook) m_frameDoneHook(m_framesRun, m_quitRequested || (limit >= 0 && m_framesRun >= limit));
         // Headless frames run faster than real time: each one waits for the background work
         // started so far, so its results arrive on the next frame and a run is reproducible.
         if (!windowed && !BackgroundJob::waitIdle(kHeadlessWaitLimit))

@@ -39,6 +39,10 @@ public:
     // screenshots, reports).
     using FrameHook = std::function<void(long framesRun)>;
     void setFrameHook(FrameHook hook) { m_frameHook = std::move(hook); }
+    // Called by run() after each frame with the frames run so far, and whether run() stops now
+    // (the frame limit or quit()); the last frame's picture is still there (screenshots).
+    using FrameDoneHook = std::function<void(long framesRun, bool last)>;
+    void setFrameDoneHook(FrameDoneHook hook) { m_frameDoneHook = std::move(hook); }
 
     // The steps of run(), for hosts that keep their own loop. launch() calls
     // applicationDidFinishLaunching the first time only and returns its answer.
@@ -61,6 +65,7 @@ private:
     bool m_quitRequested = false;
     long m_framesRun = 0;
     FrameHook m_frameHook;
+    FrameDoneHook m_frameDoneHook;
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@ Harness::Harness(double startTime) {
     AutoreleasePool::getInstance()->clear();
     Clock::setFakeTime(startTime);
     Random::seed(1);
+    Random::clearReplaySeed();
     Director::getInstance()->setRenderer(&m_renderer);
 }
 

@@ -1,21 +1,22 @@
 #include "RunReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
+#include "Base/BaseDialog.h"
 #include "Base/EventData.h"
 #include "Base/GameUserData.h"
 #include "Base/SceneManager.h"
 #include "Base/ZelqData.h"
 #include "actors/Player.h"
 #include "engine/base/NotificationCenter.h"
+#include "engine/nodes/Director.h"
 #include "engine/nodes/Scene.h"
 #include "run/RushRun.h"
 #include "run/RushRunScene.h"
 
-namespace {
-
-const char* sceneName(int tag) {
+const char* RunReport::sceneName(int tag) {
     switch (tag) {
         case SceneManager::TAG_LOGO: return "logo";
         case SceneManager::TAG_MAIN: return "hub";
@@ -24,8 +25,6 @@ const char* sceneName(int tag) {
         default: return "none";
     }
 }
-
-}  // namespace
 
 RunReport::~RunReport() {
     if (m_watching) engine::NotificationCenter::getInstance()->removeAllObservers(this);
@@ -53,13 +52,36 @@ void RunReport::onRunResult(engine::Ref* object) {
     m_runs.append(run);
 }
 
-void RunReport::sample() {
+// Dialogs that show (in the scene graph, their record held) with their serials.
+void RunReport::collectDialogs(engine::Node* node, std::vector<std::pair<int, int>>* open) const {
+    if (auto* dialog = dynamic_cast<BaseDialog*>(node))
+        if (dialog->m_data) open->emplace_back(dialog->m_showId, dialog->m_data->m_dialogId);
+    for (engine::Node* child : node->getChildren()) collectDialogs(child, open);
+}
+
+void RunReport::sampleDialogs(long frame) {
+    std::vector<std::pair<int, int>> open;
+    engine::Scene* current = SceneManager::getInstance()->m_curScene;
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (current) collectDialogs(current, &open);
+    if (running && running != current) collectDialogs(running, &open);
+    std::sort(open.begin(), open.end());
+    open.erase(std::unique(open.begin(), open.end()), open.end());
+    for (const auto& [serial, id] : open) {
+        if (serial <= m_lastDialogSerial) continue;
+        m_lastDialogSerial = serial;
+        m_progress.dialogs.push_back({frame, id});
+    }
+}
+
+void RunReport::sample(long frame) {
     SceneManager* scenes = SceneManager::getInstance();
     if (scenes->m_curTag != m_scene) {
         m_scene = scenes->m_curTag;
-        m_scenes.append(m_scene);
+        m_progress.scenes.push_back({frame, m_scene});
         m_stageNoted = false;
     }
+    sampleDialogs(frame);
     ZelqData* data = ZelqData::getInstance();
     if (const GameUserData* user = data->m_userData) {
         Json::Value profile(Json::objectValue);
@@ -80,6 +102,11 @@ void RunReport::sample() {
         m_stageNoted = true;
         m_stages.append(data->getCurrentStage());
     }
+    // A run ends with the hero's death, or when it is left with the hero alive.
+    const bool dead = mode && mode->m_player && mode->m_player->getState() == Player::Dead;
+    if ((dead && !m_heroDead) || (m_inRun && !mode && !m_heroDead)) m_progress.runEnds.push_back({frame, 0});
+    m_heroDead = dead;
+    m_inRun = mode != nullptr;
     if (mode && mode->m_player) {
         Json::Value state(Json::objectValue);
         state["distance"] = data->getPlayerDistance();
@@ -93,7 +120,11 @@ void RunReport::sample() {
 bool RunReport::write(const std::string& path, long framesRun) const {
     Json::Value out(Json::objectValue);
     out["scene"] = m_scene;
-    out["scenes"] = m_scenes;
+    Json::Value scenes(Json::arrayValue), dialogs(Json::arrayValue);
+    for (const GameProgress::Mark& scene : m_progress.scenes) scenes.append(scene.value);
+    for (const GameProgress::Mark& dialog : m_progress.dialogs) dialogs.append(dialog.value);
+    out["scenes"] = scenes;
+    out["dialogs"] = dialogs;
     out["frames"] = static_cast<Json::Int64>(framesRun);
     out["profile"] = m_profile;
     out["run"] = m_run;
@@ -109,7 +140,7 @@ bool RunReport::write(const std::string& path, long framesRun) const {
 
 std::string RunReport::summary() const {
     std::string text = "scenes:";
-    for (const Json::Value& tag : m_scenes) text += std::string(" ") + sceneName(tag.asInt());
+    for (const GameProgress::Mark& scene : m_progress.scenes) text += std::string(" ") + sceneName(scene.value);
     text += "\n";
     char line[160];
     for (const Json::Value& run : m_runs) {

@@ -1,21 +1,40 @@
 #pragma once
-// What the desktop host reports at exit (--report): the scene tags entered, the frames run, the
-// profile, the run while one exists, the stage of every run played and every run finished.
+// What the desktop host reports at exit (--report): the scene tags entered, the dialogs opened,
+// the frames run, the profile, the run while one exists, the stage of every run played and every
+// run finished.
 // Sampled every frame, so it holds the last state even after the scenes have been torn down.
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 namespace engine {
+class Node;
 class Ref;
 }
+
+// How far the game has come, for the input script's waits: what happened, with the frame before
+// which it was seen.
+struct GameProgress {
+    struct Mark {
+        long frame;
+        int value;
+    };
+    std::vector<Mark> scenes;   // every scene tag entered, in order
+    std::vector<Mark> dialogs;  // every dialog id opened, in order
+    std::vector<Mark> runEnds;  // hero deaths, and runs left with the hero alive (value 0)
+};
 
 class RunReport {
 public:
     ~RunReport();
+    // "logo", "hub", "run", "loading" or "none".
+    static const char* sceneName(int tag);
     // Starts recording finished runs: each result the profile sends to the server ("1008").
     void watchRuns();
-    void sample();
+    // Takes the state of the game before frame `frame` runs.
+    void sample(long frame);
+    const GameProgress& progress() const { return m_progress; }
     // Writes the JSON with the frames run in all; false when the file cannot be written.
     bool write(const std::string& path, long framesRun) const;
     // A few lines for a person: the scenes reached, each finished run, the gold before and after.
@@ -23,9 +42,14 @@ public:
 
 private:
     void onRunResult(engine::Ref* record);
+    void sampleDialogs(long frame);
+    void collectDialogs(engine::Node* node, std::vector<std::pair<int, int>>* open) const;
 
-    Json::Value m_scenes{Json::arrayValue};
+    GameProgress m_progress;
     int m_scene = -1;
+    int m_lastDialogSerial = 0;  // dialogs are told apart by their serial
+    bool m_heroDead = false;
+    bool m_inRun = false;
     Json::Value m_profile{Json::nullValue};
     Json::Value m_run{Json::nullValue};
     Json::Value m_stages{Json::arrayValue};

@@ -11,7 +11,9 @@
 #include "InputScript.h"
 #include "RunReport.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/Settings.h"
 #include "engine/nodes/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -23,23 +25,27 @@ const char* const kUsage =
     "  --renderer R      window, offscreen or null (default: window with a display, else offscreen)\n"
     "  --frames N        stop after N frames (default: until the window closes; 600 without a window)\n"
     "  --script FILE     replay input: one event a line, \"FRAME tap|press|move|release X Y\"\n"
-    "                    in design coordinates, or \"FRAME key back\"\n"
+    "                    in design coordinates, or \"FRAME key back\"; \"wait scene N\",\n"
+    "                    \"wait dialog N\" and \"wait run-end\" (each with an optional limit in\n"
+    "                    frames) hold the lines after them until the game gets there\n"
+    "  --seed N          seed of the game's random draws (default: fixed with --script, else the clock)\n"
     "  --screenshots DIR save an offscreen PNG every --every frames into DIR\n"
     "  --every N         frames between screenshots (default 60)\n"
-    "  --report FILE     write a JSON report at exit (scenes, frames, profile, run)\n"
+    "  --report FILE     write a JSON report at exit (scenes, dialogs, frames, profile, run)\n"
     "  --data DIR        writable directory (the profile store, the avatar cache)\n"
     "  --server URL      base address of the game server\n"
     "  --help            show this text\n"
-    "Options set the settings of the same meaning (KORVEL_RENDERER, KORVEL_DATA, KORVEL_SERVER).\n";
+    "Options set the settings of the same meaning (KORVEL_RENDERER, KORVEL_DATA, KORVEL_SERVER,\n"
+    "KORVEL_SEED).\n";
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "korvel: %s\n%s", message.c_str(), kUsage);
     return 2;
 }
 
-// A whole number, 0 or more.
-bool parseCount(const std::string& text, long* value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+// A whole number, signed.
+bool parseWhole(const std::string& text, long* value) {
+    if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(text.c_str(), &end, 10);
@@ -47,6 +53,9 @@ bool parseCount(const std::string& text, long* value) {
     *value = parsed;
     return true;
 }
+
+// A scripted run without a seed of its own draws from this one, so it repeats.
+const long kScriptSeed = 1;
 
 struct Options {
     long frames = -1;
@@ -84,28 +93,41 @@ int main(int argc, char** argv) {
         } else if (i + 1 < argc && arg.rfind("--", 0) == 0) {
             value = argv[++i];
         } else if (arg == "--frames" || arg == "--every" || arg == "--renderer" || arg == "--script" ||
-                   arg == "--screenshots" || arg == "--report" || arg == "--data" || arg == "--server") {
+                   arg == "--screenshots" || arg == "--report" || arg == "--data" || arg == "--server" ||
+                   arg == "--seed") {
             return usageError(arg + " needs a value");
         } else {
             return usageError("unknown option '" + arg + "'");
         }
         if (arg == "--frames" || arg == "--every") {
             long* target = arg == "--frames" ? &options.frames : &options.every;
-            if (!parseCount(value, target) || (arg == "--every" && *target == 0))
+            if (!InputScript::readCount(value, target) || (arg == "--every" && *target == 0))
                 return usageError(arg + " needs a whole number of frames, not '" + value + "'");
         } else if (arg == "--renderer") {
             if (value != "window" && value != "offscreen" && value != "null")
                 return usageError("--renderer is window, offscreen or null, not '" + value + "'");
             ::setenv("KORVEL_RENDERER", value.c_str(), 1);
-        } else if (arg == "--data" || arg == "--server") {
+        } else if (arg == "--data" || arg == "--server" || arg == "--seed") {
             if (value.empty()) return usageError(arg + " needs a value");
-            ::setenv(arg == "--data" ? "KORVEL_DATA" : "KORVEL_SERVER", value.c_str(), 1);
+            ::setenv(arg == "--data" ? "KORVEL_DATA" : arg == "--server" ? "KORVEL_SERVER" : "KORVEL_SEED",
+                     value.c_str(), 1);
         } else if (arg == "--script" || arg == "--screenshots" || arg == "--report") {
             if (value.empty()) return usageError(arg + " needs a value");
             (arg == "--script" ? options.script : arg == "--report" ? options.report : options.screenshots) = value;
         } else {
             return usageError("unknown option '" + arg + "'");
         }
+    }
+
+    const std::string seedText = engine::settings::get("KORVEL_SEED", "");
+    long seed = kScriptSeed;
+    if (!seedText.empty() && !parseWhole(seedText, &seed))
+        return usageError("the seed is a whole number, not '" + seedText + "'");
+    if (!seedText.empty() || !options.script.empty()) {
+        engine::Random::setReplaySeed(seed);
+        engine::Random::seed(seed);
+    } else {
+        engine::Random::seedFromClock();
     }
 
     InputScript script;
@@ -127,18 +149,29 @@ int main(int argc, char** argv) {
     {
         AppDelegate app;
         report.watchRuns();
+        bool scriptFailed = false;
         app.setFrameHook([&](long frame) {
-            report.sample();
-            if (!options.screenshots.empty() && frame > 0 && frame % options.every == 0) {
-                char name[32];
-                std::snprintf(name, sizeof(name), "/frame-%06ld.png", frame);
-                if (!engine::Director::getInstance()->saveScreenshot(options.screenshots + name))
-                    engine::logOnce("korvel-screenshot", engine::LogLevel::Warn, "main",
-                                    "screenshots need the offscreen or window renderer");
+            report.sample(frame);
+            std::string error;
+            if (!scriptFailed && !script.apply(frame, report.progress(), &error)) {
+                std::fprintf(stderr, "korvel: %s\n", error.c_str());
+                scriptFailed = true;
+                app.quit();
             }
-            script.apply(frame);
+        });
+        app.setFrameDoneHook([&](long framesRun, bool last) {
+            if (options.screenshots.empty() || (framesRun % options.every != 0 && !last)) return;
+            char name[32];
+            std::snprintf(name, sizeof(name), "/frame-%06ld.png", framesRun);
+            if (!engine::Director::getInstance()->saveScreenshot(options.screenshots + name))
+                engine::logOnce("korvel-screenshot", engine::LogLevel::Warn, "main",
+                                "screenshots need the offscreen or window renderer");
         });
         status = app.run(options.frames);
+        if (scriptFailed && status == 0) status = 1;
+        const std::string waiting = script.waiting();
+        if (!scriptFailed && !waiting.empty())
+            std::fprintf(stderr, "korvel: stopped while the script waited for %s\n", waiting.c_str());
         framesRun = app.getFramesRun();  // the scenes are gone now: the report keeps the last sample
     }
     // Engine services the game does not tear down itself: their workers stop before exit.

@@ -34,16 +34,30 @@ inline Outcome run(const std::vector<std::string>& arguments, const std::vector<
     char pattern[] = "/tmp/korvel-output-XXXXXX";
     const int out = ::mkstemp(pattern);
     if (out < 0) return outcome;
+    // Everything is made before the fork: the child only calls what is safe in a forked copy of
+    // a program with threads (tests play several at once).
+    std::vector<std::string> settings{"KORVEL_AUDIO=null"};
+    settings.insert(settings.end(), environment.begin(), environment.end());
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        bool overridden = false;
+        for (const std::string& setting : settings)
+            overridden = overridden || text.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
+        if (!overridden) merged.push_back(text);
+    }
+    merged.insert(merged.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& entry : merged) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(KORVEL_EXECUTABLE)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
-        ::setenv("KORVEL_AUDIO", "null", 1);
-        for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
-        std::vector<char*> argv{const_cast<char*>(KORVEL_EXECUTABLE)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(KORVEL_EXECUTABLE, argv.data());
+        ::execve(KORVEL_EXECUTABLE, argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out);

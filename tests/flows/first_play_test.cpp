@@ -7,10 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <json/json.h>
+
+#include <memory>
 
 #include "KorvelProcess.h"
 #include "ServerProcess.h"
@@ -25,7 +29,7 @@
 
 namespace {
 
-constexpr int kFrameCap = 20000;  // as scripts/play; the script quits by frame 9300
+constexpr int kFrameCap = 20000;  // as scripts/play; the script quits long before
 constexpr int kLogo = 0, kHub = 1, kRun = 2, kLoading = 3;
 
 Json::Value readJson(const std::string& path) {
@@ -49,23 +53,50 @@ int serverBestScore(const std::string& url, const std::string& uid, int chapter)
     return answer["scoreRankResponse"].get("score", -1).asInt();
 }
 
+// One play of the bundled script on a fresh profile against its own fresh korvel-server, in a
+// folder of its own (removed by the caller). `seed` empty: the script's fixed seed.
+struct Play {
+    std::string dir;
+    korvelprocess::Outcome outcome;
+    Json::Value report;
+    std::string serverUrl;
+};
+
+Play play(const std::string& seed, bool keepServer, std::unique_ptr<ServerProcess>* server) {
+    Play result;
+    char pattern[] = "/tmp/korvel-first-play-XXXXXX";
+    if (!::mkdtemp(pattern)) return result;
+    result.dir = pattern;
+    auto own = std::make_unique<ServerProcess>(KORVEL_SERVER_EXECUTABLE, result.dir + "/server");
+    if (!own->ready()) return result;
+    result.serverUrl = own->url();
+    std::vector<std::string> arguments{"--renderer", "null", "--script", KORVEL_FIRST_PLAY_SCRIPT, "--frames",
+                                       std::to_string(kFrameCap), "--data", result.dir + "/data", "--server",
+                                       own->url(), "--report", result.dir + "/report.json"};
+    if (!seed.empty()) arguments.insert(arguments.end(), {"--seed", seed});
+    result.outcome = korvelprocess::run(arguments, {"KORVEL_MORE_GAME=1", "KORVEL_RESOURCES=" + shellflow::resourcesDir()});
+    result.report = readJson(result.dir + "/report.json");
+    if (keepServer) *server = std::move(own);
+    return result;
+}
+
+void removeDir(const std::string& dir) {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+}
+
 }  // namespace
 
 TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) {
-    char pattern[] = "/tmp/korvel-first-play-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    ServerProcess server(KORVEL_SERVER_EXECUTABLE, dir + "/server");
-    ASSERT_TRUE(server.ready()) << "korvel-server did not start";
-
-    const korvelprocess::Outcome run = korvelprocess::run(
-        {"--renderer", "null", "--script", KORVEL_FIRST_PLAY_SCRIPT, "--frames", std::to_string(kFrameCap), "--data",
-         dir + "/data", "--server", server.url(), "--report", dir + "/report.json"},
-        {"KORVEL_MORE_GAME=1", "KORVEL_RESOURCES=" + shellflow::resourcesDir()});
+    std::unique_ptr<ServerProcess> server;
+    const Play first = play("", true, &server);
+    const std::string& dir = first.dir;
+    ASSERT_TRUE(server) << "korvel-server did not start";
+    const korvelprocess::Outcome& run = first.outcome;
     ASSERT_FALSE(run.timedOut) << "korvel did not finish:\n" << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
 
-    const Json::Value report = readJson(dir + "/report.json");
+    const Json::Value& report = first.report;
     ASSERT_TRUE(report.isObject()) << "no report; output:\n" << run.output;
     const std::string where = "stopped in scene " + report["scene"].toStyledString() + "after scenes " +
                               report["scenes"].toStyledString() + "run " + report["run"].toStyledString();
@@ -79,6 +110,11 @@ TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) 
     ASSERT_EQ(report["stages"].size(), 2u) << where;
     EXPECT_EQ(report["stages"][0].asInt(), 3) << "the first run is the tutorial";
     EXPECT_EQ(report["stages"][1].asInt(), 0) << "the honour run plays the default stage";
+    // The tutorial's nine talks, its reward and result; the board; the revive offer and the result.
+    Json::Value dialogs(Json::arrayValue);
+    for (int i = 0; i < 9; ++i) dialogs.append(30011);
+    for (int id : {30010, 20002, 20003, 20001, 20002}) dialogs.append(id);
+    EXPECT_EQ(report["dialogs"], dialogs) << where;
 
     // The honour run ended (the revive declined), was paid and reached the server.
     ASSERT_EQ(report["runs"].size(), 1u) << "one finished run reported to the server; " << where;
@@ -90,7 +126,7 @@ TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) 
     const Json::Value& profile = report["profile"];
     EXPECT_EQ(profile["gold"].asInt(), honour["goldBefore"].asInt() + honour["gold"].asInt());
     EXPECT_EQ(profile["strength"].asInt(), 4) << "a new player's 5 stamina points, one spent on the honour run";
-    EXPECT_EQ(serverBestScore(server.url(), profile["uid"].asString(), 1), honour["score"].asInt())
+    EXPECT_EQ(serverBestScore(server->url(), profile["uid"].asString(), 1), honour["score"].asInt())
         << "the server keeps the run as the player's best on the default stage";
 
     // The summary a person reads.
@@ -99,7 +135,22 @@ TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) 
     EXPECT_NE(run.output.find("gold: 0 at the start, " + std::to_string(profile["gold"].asInt()) + " at the end"),
               std::string::npos)
         << run.output;
+    removeDir(dir);
+}
 
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+// The same script and seed on fresh profiles and fresh servers play the same game, frame for
+// frame; another seed plays another run.
+TEST(FirstPlay, OneSeedReplaysTheSameGameAndAnotherSeedAnotherRun) {
+    auto playSeed = [](const std::string& seed) { return play(seed, false, nullptr); };
+    auto a = std::async(std::launch::async, playSeed, std::string("5"));
+    auto b = std::async(std::launch::async, playSeed, std::string("5"));
+    auto c = std::async(std::launch::async, playSeed, std::string("6"));
+    const Play first = a.get(), second = b.get(), other = c.get();
+    for (const Play* p : {&first, &second, &other}) {
+        ASSERT_EQ(p->outcome.status, 0) << p->outcome.output;
+        ASSERT_EQ(p->report["runs"].size(), 1u) << p->outcome.output;
+    }
+    EXPECT_EQ(first.report, second.report) << first.report.toStyledString() << second.report.toStyledString();
+    EXPECT_NE(first.report["runs"][0], other.report["runs"][0]) << first.report["runs"][0].toStyledString();
+    for (const Play* p : {&first, &second, &other}) removeDir(p->dir);
 }

@@ -71,7 +71,10 @@ TEST(KorvelExecutable, WrongOptionsExitTwoWithAMessage) {
                           Case{"--frames ten", "not 'ten'"}, Case{"--frames -5", "not '-5'"},
                           Case{"--frames 3x", "not '3x'"}, Case{"--renderer gl", "window, offscreen or null"},
                           Case{"--every 0", "not '0'"}, Case{"--report", "--report needs a value"},
-                          Case{"--script /nonexistent/script.txt", "cannot read the script"}, Case{"extra", "unknown option 'extra'"}}) {
+                          Case{"--script /nonexistent/script.txt", "cannot read the script"},
+                          Case{"--script /tmp", "is a folder"}, Case{"--seed", "--seed needs"},
+                          Case{"--seed 1.5", "the seed is a whole number, not '1.5'"},
+                          Case{"extra", "unknown option 'extra'"}}) {
         SCOPED_TRACE(c.arguments);
         const Outcome run = runKorvel(c.arguments);
         EXPECT_EQ(run.status, 2);
@@ -88,10 +91,40 @@ TEST(KorvelExecutable, HelpExitsZero) {
 
 TEST(KorvelExecutable, AMalformedScriptLineIsNamedAndExitsTwo) {
     const std::string dir = makeTempDir();
-    ASSERT_TRUE(writeText(dir + "/s.txt", "10 tap 1 2\n# fine\n\n20 jump 3 4\n"));
-    const Outcome run = runKorvel("--script " + dir + "/s.txt");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.output.find("s.txt:4: expected"), std::string::npos) << run.output;
+    for (const char* bad : {"20 jump 3 4", "wait", "wait scene", "wait scene hub", "wait dialog -3", "wait forever",
+                            "wait run-end 0", "wait run-end 10 20", "wait scene 1 ten", "-5 tap 1 2"}) {
+        SCOPED_TRACE(bad);
+        ASSERT_TRUE(writeText(dir + "/s.txt", std::string("10 tap 1 2\n# fine\nwait scene 1 600\n\n") + bad + "\n"));
+        const Outcome run = runKorvel("--script " + dir + "/s.txt");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find("s.txt:5: expected"), std::string::npos) << run.output;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+// Without a server the logo hands over to the loading screen at frame 301 and no dialog opens.
+TEST(KorvelExecutable, AScriptWaitIsMetOrFailsNamingWhatItWaitedFor) {
+    const std::string dir = makeTempDir();
+    struct Case {
+        const char* script;
+        int status;
+        const char* message;  // null: none of the three
+    };
+    for (const Case& c : {Case{"wait scene 3 400\n0 key back\n", 0, nullptr},
+                          Case{"wait scene 3 400\nwait dialog 20002 50\n", 1,
+                               "korvel: waited 50 frames for dialog 20002 (GameResultDialog), "},
+                          Case{"wait run-end\n", 0, "korvel: stopped while the script waited for the end of a run, "}}) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(writeText(dir + "/s.txt", c.script));
+        const Outcome run = runKorvel("--frames 450 --server http://127.0.0.1:1 --script " + dir + "/s.txt");
+        EXPECT_EQ(run.status, c.status) << run.output;
+        if (c.message) {
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.output.find("waited"), std::string::npos) << run.output;
+        }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
@@ -112,7 +145,8 @@ TEST(KorvelExecutable, ReportAndScreenshotsAreWrittenAtTheFramesAsked) {
     EXPECT_TRUE(report["profile"].isObject());
     EXPECT_TRUE(report["profile"].isMember("strength"));
     EXPECT_TRUE(report["run"].isNull());
-    for (const char* shot : {"/shots/frame-000060.png", "/shots/frame-000120.png"})
+    // Every 60 frames and the last one.
+    for (const char* shot : {"/shots/frame-000060.png", "/shots/frame-000120.png", "/shots/frame-000130.png"})
         EXPECT_TRUE(std::filesystem::exists(dir + shot)) << shot;
     EXPECT_FALSE(std::filesystem::exists(dir + "/shots/frame-000000.png"));
     std::error_code ignored;
