@@ -5,6 +5,10 @@
 #include "Base/SceneManager.h"
 #include "Base/UpdateNoticeDlg.h"
 #include "Base/ZelqLogoScene.h"
+#include "competition/BigGiftDlg.h"
+#include "competition/OnSaleDlg.h"
+#include "competition/RechargeDialog.h"
+#include "competition/Shop.h"
 #include "competition/ChallengeConfirmDialog.h"
 #include "competition/EndlessDialog.h"
 #include "home/MainScene.h"
@@ -40,6 +44,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     EndlessDialog::registerFactory();
     ChallengeConfirmDialog::registerFactory();
     GuideDescDlg::registerFactory();
+    Shop::registerFactory();
+    RechargeDialog::registerFactory();
+    BigGiftDlg::registerFactory();
+    OnSaleDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

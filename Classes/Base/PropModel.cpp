@@ -12,6 +12,15 @@ JsonReader* propsTable() {
 
 PropModel::PropModel(int id) : m_id(id), m_propTable(propsTable()) {}
 
+std::vector<int> PropModel::idsStartingWith(char digit) {
+    std::vector<int> ids;
+    JsonReader* table = propsTable();
+    if (!table) return ids;
+    for (int id : table->getAllIds())
+        if (std::to_string(id)[0] == digit) ids.push_back(id);
+    return ids;
+}
+
 int PropModel::column(const char* name) { return m_propTable ? m_propTable->getIntByIDAndKey(m_id, name) : 0; }
 
 std::string PropModel::text(const char* name) {

@@ -3,6 +3,7 @@
 // technology items): its prices and amounts, display texts and picture names. A plain value
 // object; a row missing from the table reads 0 and empty texts.
 #include <string>
+#include <vector>
 
 #include "Base/JsonReader.h"
 #include "engine/base/Ref.h"
@@ -10,6 +11,11 @@
 class PropModel {
 public:
     explicit PropModel(int id);
+
+    // Row ids of the table whose decimal text begins with `digit`, in table order (the shop
+    // lists and the recharge cards are chosen so: "1" diamond packs, "2" gold packs, "3" potions,
+    // "5" run props).
+    static std::vector<int> idsStartingWith(char digit);
 
     int id();
     int type();

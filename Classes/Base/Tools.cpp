@@ -216,6 +216,13 @@ engine::NineSliceSprite* Tools::nineSliceOfFrame(const std::string& frame) {
     return slices ? slices : engine::NineSliceSprite::create();
 }
 
+void Tools::placeByCorner(engine::Node* node, float x, float y) {
+    if (!node) return;
+    const engine::Size size = node->getContentSize();
+    node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    node->setPosition(engine::Vec2(x + size.width / 2, y - size.height / 2));
+}
+
 engine::Animation* Tools::animationOfFrames(const std::string& format, int from, int to, float delay,
                                             bool stopAtMissing, int step) {
     engine::Animation* animation = engine::Animation::create();

@@ -52,6 +52,9 @@ public:
     // can always place and add what they get.
     static engine::Sprite* spriteOfFrame(const std::string& frame);
     static engine::NineSliceSprite* nineSliceOfFrame(const std::string& frame);
+    // Centres the node on its own size and places its top-left corner at (x, y), the way the
+    // screens' layouts give their positions.
+    static void placeByCorner(engine::Node* node, float x, float y);
     // Frames named by `format` (one %d) for from..to, `step` apart, `delay` seconds each. A
     // missing frame is skipped, or with stopAtMissing ends the list there.
     static engine::Animation* animationOfFrames(const std::string& format, int from, int to, float delay,

@@ -26,16 +26,9 @@ const engine::Vec2 kPlaceAt(92, 260);
 const char* const kOwnHeadMark = "10086";
 const char* const kHalo = "dialog/ui_gonggong_youxiing_fuhuoguangquan_1.png";
 
-// A picture of its own size w x h centred at (x + w/2, y - h/2): placed by its top-left corner.
-void placeByCorner(engine::Node* node, float x, float y) {
-    const engine::Size size = node->getContentSize();
-    node->setAnchorPoint(kCentre);
-    node->setPosition(engine::Vec2(x + size.width / 2, y - size.height / 2));
-}
-
 engine::NineSliceSprite* background(const char* frame, const engine::Size& stretched) {
     engine::NineSliceSprite* bg = Tools::nineSliceOfFrame(frame);
-    placeByCorner(bg, 260, 300);
+    Tools::placeByCorner(bg, 260, 300);
     bg->setPreferredSize(stretched);
     return bg;
 }
@@ -91,13 +84,13 @@ void HonorRankItem::initUI() {
     addChild(m_notRanked);
 
     m_headFrame = Tools::spriteOfFrame("ui_gonggong_touxiangkuang.png");
-    placeByCorner(m_headFrame, 134, 306);
+    Tools::placeByCorner(m_headFrame, 134, 306);
     addChild(m_headFrame);
 
     const char* const crowns[3] = {"ui_gonggong_jinguan.png", "ui_gonggong_yinguan.png", "ui_gonggong_tongguan.png"};
     for (int i = 0; i < 3; ++i) {
         m_crowns[i] = Tools::spriteOfFrame(crowns[i]);
-        placeByCorner(m_crowns[i], 125, 309);
+        Tools::placeByCorner(m_crowns[i], 125, 309);
         m_crowns[i]->setVisible(false);
         addChild(m_crowns[i]);
     }
@@ -111,7 +104,7 @@ void HonorRankItem::initUI() {
     addChild(m_plate);
 
     m_badge = Tools::spriteOfFrame("ui_gonggong_chengjiuanniu.png");
-    placeByCorner(m_badge, 551, 283);
+    Tools::placeByCorner(m_badge, 551, 283);
     m_badge->setVisible(false);
     addChild(m_badge);
 

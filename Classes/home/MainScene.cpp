@@ -18,6 +18,7 @@
 #include "Base/StoreKey.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "competition/GiftNewbieDlg.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -53,6 +54,8 @@ const int kQuestionDialog = 20004;
 const int kNoticeDialog = 30008;
 const int kMessageDlg = 40006;
 const int kBigGiftDlg = 40012;
+// Above the hub's content and its top bar, like a dialog.
+const int kGiftPopupZ = 1000;
 const int kTestDialog = 99999;
 const int kGuideDescDlg = 30011;
 
@@ -491,8 +494,12 @@ void MainScene::addGiftBtn() {
 
 void MainScene::onTestClicked() { openDialog(kTestDialog, 0); }
 
-// The newbie gift dialog arrives with the gift packs; until then the button opens nothing.
-void MainScene::onNewbieGift() {}
+void MainScene::onNewbieGift() { addNewbieGift(); }
+
+void MainScene::addNewbieGift() {
+    // Not a managed dialog: the popup goes straight onto the hub, over its buttons.
+    if (GiftNewbieDlg* gift = GiftNewbieDlg::create()) addChild(gift, kGiftPopupZ);
+}
 
 void MainScene::onBigGift() { openDialog(kBigGiftDlg, 3); }
 
@@ -585,8 +592,7 @@ void MainScene::showAllGiftDlg(engine::Ref*) {}
 // The scene-unlock tips and the level-up dialog arrive with those dialogs.
 void MainScene::showLevelupDlg(engine::Ref*) {}
 
-// The newbie gift dialog arrives with the gift packs.
-void MainScene::showBigGiftDlg(engine::Ref*) {}
+void MainScene::showBigGiftDlg(engine::Ref*) { addNewbieGift(); }
 
 // The gift-pack offers arrive with the gift-pack dialogs; until then no pack is offered.
 bool MainScene::couldShowBigGift(int) { return false; }

@@ -92,6 +92,8 @@ public:
     void moreGame();
     void onTestClicked();
     void onNewbieGift();
+    // The newbie gift popup, straight onto the hub.
+    void addNewbieGift();
     void onBigGift();
 
     // Notification handlers.

@@ -3,24 +3,33 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Base/CommonDialog.h"
+#include "Base/DesktopJavaHost.h"
 #include "Base/DialogManager.h"
 #include "Base/EventData.h"
+#include "Base/GameConfigs.h"
 #include "Base/GameUserData.h"
+#include "Base/JavaCallbackPerform.h"
+#include "Base/JaveNativeInterface.h"
 #include "Base/SceneManager.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "../game/ProfileTestSupport.h"
 #include "../game/RunModeTestSupport.h"
 #include "ShellFlowFixture.h"
 #include "actors/Player.h"
+#include "competition/RechargeDialog.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/SpriteFrameCache.h"
+#include "engine/platform/KeyValueStore.h"
 #include "run/CoinInfo.h"
 #include "run/GameResultDialog.h"
 #include "run/ReviviDialog.h"
@@ -184,7 +193,7 @@ TEST_F(HeroRun, WithoutDiamondsThePayPromptLeadsToOneEndOfTheRun) {
     offer->sure();
     std::vector<CommonDialog*> prompts = dialogs<CommonDialog>(m_scene);
     ASSERT_EQ(prompts.size(), 1u);
-    // "Go and recharge" with no recharge dialog in this build: the purchase fails, the offer
+    // "Go and recharge" with no recharge dialog to open: the purchase fails, the offer
     // declines and the run ends; closing the prompt afterwards ends nothing more.
     prompts.front()->m_okCallBack.call();
     harness().step(5);
@@ -194,6 +203,47 @@ TEST_F(HeroRun, WithoutDiamondsThePayPromptLeadsToOneEndOfTheRun) {
     harness().step(5);
     EXPECT_EQ(dialogs<GameResultDialog>(m_scene).size(), 1u);
     EXPECT_EQ(posted("1008"), 1);
+}
+
+TEST_F(HeroRun, ShortOfDiamondsTheRechargeSellsThemOnceAndItsCloseEndsTheRun) {
+    KeyValueStore::getInstance()->setStringForKey("props.txt", profile_test::shippedTable("props.txt"));
+    ZelqData::getInstance()->m_gameConfigs->initConfig();
+    RechargeDialog::registerFactory();
+    auto host = std::make_unique<DesktopJavaHost>();
+    DesktopJavaHost* billing = host.get();
+    JaveNativeInterface::getInstance()->setHost(std::move(host));
+    ::setenv("KORVEL_PAY_RESULT", "success", 1);
+
+    runToStart();
+    GameUserData* profile = ZelqData::getInstance()->m_userData;
+    profile->m_diamond = 0;
+    ASSERT_NO_FATAL_FAILURE(dieAndWaitForTheOffer());
+    dialogs<ReviviDialog>(m_run->m_roomUiLayer).front()->sure();
+    std::vector<CommonDialog*> prompts = dialogs<CommonDialog>(m_scene);
+    ASSERT_EQ(prompts.size(), 1u);
+    prompts.front()->m_okCallBack.call();
+    std::vector<RechargeDialog*> recharges = dialogs<RechargeDialog>(m_scene);
+    ASSERT_EQ(recharges.size(), 1u) << "the recharge opens instead of failing the purchase";
+    EXPECT_TRUE(dialogs<GameResultDialog>(m_scene).empty());
+
+    recharges.front()->rechargeHandler(0);
+    billing->waitForResults();
+    harness().step(3);
+    JavaCallbackPerform::handOver(JavaCallbackPerform::PAY_RESULT, "success");  // said twice
+    harness().step(3);
+    EXPECT_EQ(profile->m_diamond, 20) << "the first pack's diamonds, once";
+    EXPECT_TRUE(dialogs<GameResultDialog>(m_scene).empty()) << "buying leaves the revive waiting";
+
+    recharges.front()->close();
+    harness().step(5);
+    EXPECT_EQ(dialogs<GameResultDialog>(m_scene).size(), 1u) << "the closed recharge takes the offer away";
+    EXPECT_TRUE(dialogs<ReviviDialog>(m_run->m_roomUiLayer).empty());
+    EXPECT_EQ(posted("1008"), 1);
+    EXPECT_EQ(profile->m_diamond, 20);
+
+    JaveNativeInterface::getInstance()->setHost(nullptr);
+    DialogManager::registerDialog(RechargeDialog::DIALOG_ID, nullptr);
+    ::unsetenv("KORVEL_PAY_RESULT");
 }
 
 }  // namespace
