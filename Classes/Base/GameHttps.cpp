@@ -578,20 +578,24 @@ void GameHttps::onSendRoomDialog(engine::HttpClient*, engine::HttpResponse* resp
 
 void GameHttps::onSendFriendRank(engine::HttpClient*, engine::HttpResponse* response) {
     Json::Value answer;
-    if (!openReply(response, "friendScoreRank", OnFailure::DelayBox, false, answer)) return;
-    hideSpinner();
-    if (!answer.isObject() || !isRowList(safeJson::member(answer, "ranklist"))) {
+    const bool arrived = openReply(response, "friendScoreRank", OnFailure::DelayBox, false, answer);
+    if (arrived) hideSpinner();
+    const bool usable = arrived && answer.isObject() && isRowList(safeJson::member(answer, "ranklist"));
+    GameUserData* user = profile();
+    if (user->m_friendRankLists.size() < CACHE_SLOTS) {
+        // A refused reply still takes its chapter's slot, as an empty ranking, so slot i stays
+        // chapter i + 1 and challenge codes name the right chapter.
+        Json::Value empty(Json::objectValue);
+        empty["ranklist"] = Json::Value(Json::arrayValue);
+        user->updateDataFromServer(toText(usable ? answer : empty), 0);
+        return;
+    }
+    if (!usable) {
         ELOG_WARN(kLogTag, "a friend ranking without a list of rows changes nothing");
         return;
     }
-    GameUserData* user = profile();
-    const std::string text = toText(answer);
-    if (user->m_friendRankLists.size() < CACHE_SLOTS) {
-        user->updateDataFromServer(text, 0);
-        return;
-    }
     EventData* data = EventData::create();
-    data->m_json = text;
+    data->m_json = toText(answer);
     postNotification("REFRESH_FRIEND_LIST", data);
 }
 
@@ -604,14 +608,15 @@ void GameHttps::onSendHonorReward(engine::HttpClient*, engine::HttpResponse* res
 
 void GameHttps::onSendMatchUserList(engine::HttpClient*, engine::HttpResponse* response) {
     Json::Value answer;
-    if (!openReply(response, "matchUserList", OnFailure::DelayBox, false, answer)) return;
-    if (!isRowList(answer)) return;
+    const bool usable = openReply(response, "matchUserList", OnFailure::DelayBox, false, answer) && isRowList(answer);
     GameUserData* user = profile();
-    const std::string text = toText(answer);
     if (user->m_matchLists.size() < CACHE_SLOTS) {
-        user->updateDataFromServer(text, 1);
+        // As for friend ranks: a refused reply takes its chapter's slot, an empty list.
+        user->updateDataFromServer(toText(usable ? answer : Json::Value(Json::arrayValue)), 1);
         return;
     }
+    if (!usable) return;
+    const std::string text = toText(answer);
     if (m_matchId < 0 || static_cast<size_t>(m_matchId) >= user->m_matchLists.size()) {
         ELOG_WARN(kLogTag, "opponent list for slot %d has no place in the cache; nothing changes", m_matchId);
         return;

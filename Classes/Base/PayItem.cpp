@@ -21,14 +21,12 @@ const PayItem payItems[PayItem::COUNT] = {
     {14, "道具大礼包", "2元道具礼包", 200, 1, "300024560015"},
 };
 
-namespace {
-bool isBillingCode(const std::string& text) {
+bool PayItem::isBillingCode(const std::string& text) {
     if (text.size() != 12) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
 }
-}  // namespace
 
 const PayItem* PayItem::getItem(int index) {
     if (index < 0 || index >= COUNT) return nullptr;

@@ -13,6 +13,8 @@ public:
     // The billing code of the carrier contract: the setting KORVEL_BILLING_CODE_<index> when it
     // holds twelve digits, else the built-in code.
     std::string getBillingCode() const;
+    // Twelve digits.
+    static bool isBillingCode(const std::string& text);
 
     int m_index;
     const char* m_name;

@@ -309,6 +309,8 @@ void RoomUiLayer::addPauseBtn() {
 void RoomUiLayer::pauseClicked() {
     if (m_scene && m_scene->m_stageLoader) Pause();
     playEffect("sound/ui_btn_click.ogg");
+    // The dialog a background pause has on its way would be a second one.
+    stopActionByTag(kPauseDialogDelayTag);
     showPauseDlg();
 }
 
@@ -336,11 +338,20 @@ void RoomUiLayer::Pause() {
     audio->pauseAllEffects();
 }
 
+bool RoomUiLayer::pauseDialogOpen() {
+    return ZelqData::getInstance()->getIsPauseState() || getActionByTag(kPauseDialogDelayTag);
+}
+
+void RoomUiLayer::removeCount() {
+    if (!m_countSprite) return;
+    m_countSprite->removeFromParentAndCleanup(true);
+    m_countSprite = nullptr;
+}
+
 void RoomUiLayer::resumeHandler() {
-    if (m_countSprite) {
-        m_countSprite->removeFromParentAndCleanup(true);
-        m_countSprite = nullptr;
-    }
+    // Nothing resumes the run under a pause dialog.
+    if (pauseDialogOpen()) return;
+    removeCount();
     if (m_pauseBtn) m_pauseBtn->setEnabled(true);
     if (RushRun* run = rushRun()) run->resume();
     if (m_petSkillsBtn) m_petSkillsBtn->resume();
@@ -360,10 +371,7 @@ void RoomUiLayer::Resume() {
 }
 
 void RoomUiLayer::doCount() {
-    if (m_countSprite) {
-        m_countSprite->removeFromParentAndCleanup(true);
-        m_countSprite = nullptr;
-    }
+    removeCount();
     const int shown = m_countNum;
     m_countSprite = engine::Sprite::create(format("texiao/go_0%d.png", shown));
     m_countSprite->setPosition(640, 480);
@@ -380,6 +388,7 @@ void RoomUiLayer::doCount() {
 
 void RoomUiLayer::gameResumeOnly(engine::Ref* sender) {
     (void)sender;
+    if (pauseDialogOpen()) return;
     engine::NotificationCenter::getInstance()->postNotification("410021");
     if (RushRun* run = rushRun()) run->resume();
     resumeNode(catchPetOverlay());
@@ -390,6 +399,8 @@ void RoomUiLayer::gamePause(engine::Ref* sender) {
     if (ZelqData::getInstance()->getIsPauseState()) return;
     // A second background pause before the dialog is up must not open a second dialog.
     if (getActionByTag(kPauseDialogDelayTag)) return;
+    // A 3-2-1 count after "continue" stops here; the new dialog's continue counts again.
+    removeCount();
     Pause();
     engine::Action* later = engine::Sequence::create(engine::DelayTime::create(0.8f),
                                                      callMember(this, &RoomUiLayer::showPauseDlg));
@@ -398,6 +409,7 @@ void RoomUiLayer::gamePause(engine::Ref* sender) {
 }
 
 void RoomUiLayer::showPauseDlg() {
+    if (ZelqData::getInstance()->getIsPauseState()) return;  // one pause dialog at most
     EventData* data = EventData::create();
     data->m_dialogId = 20000;
     data->m_parent = this;

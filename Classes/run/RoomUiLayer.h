@@ -247,6 +247,9 @@ protected:
 
 private:
     void pauseClicked();
+    // A pause dialog is up, or on its way after a background pause.
+    bool pauseDialogOpen();
+    void removeCount();
     void onPetSkillClicked();
     void openTestDialog();
     // A running bar on an indicator: empties over `seconds`, then runs the kind's end step.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Base/AppDelegate.h"
+#include "Base/PayItem.h"
 #include "InputScript.h"
 #include "RunReport.h"
 #include "engine/audio/AudioEngine.h"
@@ -52,6 +53,49 @@ bool parseWhole(const std::string& text, long* value) {
     if (errno != 0 || !end || *end != '\0') return false;
     *value = parsed;
     return true;
+}
+
+// The first setting with a wrong value, as a message; empty when all are right. The game would
+// otherwise replace it silently (a null renderer, an empty Resources tree).
+std::string wrongSetting() {
+    auto value = [](const char* name) { return engine::settings::get(name, ""); };
+    auto oneOf = [&](const char* name, std::initializer_list<const char*> allowed) -> std::string {
+        const std::string set = value(name);
+        if (set.empty()) return "";
+        std::string names;
+        for (const char* each : allowed) {
+            if (set == each) return "";
+            names += names.empty() ? each : std::string(", ") + each;
+        }
+        return std::string(name) + " is one of " + names + ", not '" + set + "'";
+    };
+    std::error_code ignored;
+    for (const std::string& wrong : {oneOf("KORVEL_RENDERER", {"window", "offscreen", "null"}),
+                                     oneOf("KORVEL_AUDIO", {"sdl", "null"}),
+                                     oneOf("KORVEL_PAY_RESULT", {"success", "cancel", "error"})})
+        if (!wrong.empty()) return wrong;
+    const std::string resources = value("KORVEL_RESOURCES");
+    if (!resources.empty() && !std::filesystem::is_directory(resources, ignored))
+        return "KORVEL_RESOURCES '" + resources + "' is not a folder";
+    const std::string data = value("KORVEL_DATA");
+    if (!data.empty() && std::filesystem::exists(data, ignored) && !std::filesystem::is_directory(data, ignored))
+        return "KORVEL_DATA '" + data + "' is not a folder";
+    const std::string font = value("KORVEL_FONT");
+    if (!font.empty() && !std::filesystem::is_regular_file(font, ignored))
+        return "KORVEL_FONT '" + font + "' is not a file";
+    const std::string server = value("KORVEL_SERVER");
+    if (!server.empty() && server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0)
+        return "KORVEL_SERVER is an http:// or https:// address, not '" + server + "'";
+    long number = 0;
+    const std::string moreGame = value("KORVEL_MORE_GAME");
+    if (!moreGame.empty() && !parseWhole(moreGame, &number))
+        return "KORVEL_MORE_GAME is a whole number, not '" + moreGame + "'";
+    for (int i = 0; i < PayItem::COUNT; ++i) {
+        const std::string name = "KORVEL_BILLING_CODE_" + std::to_string(i);
+        const std::string code = value(name.c_str());
+        if (!code.empty() && !PayItem::isBillingCode(code)) return name + " is twelve digits, not '" + code + "'";
+    }
+    return "";
 }
 
 // A scripted run without a seed of its own draws from this one, so it repeats.
@@ -119,10 +163,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    const std::string wrong = wrongSetting();
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "korvel: %s\n", wrong.c_str());
+        return 2;
+    }
     const std::string seedText = engine::settings::get("KORVEL_SEED", "");
     long seed = kScriptSeed;
     if (!seedText.empty() && !parseWhole(seedText, &seed))
-        return usageError("the seed is a whole number, not '" + seedText + "'");
+        return usageError("the seed (--seed, KORVEL_SEED) is a whole number, not '" + seedText + "'");
     if (!seedText.empty() || !options.script.empty()) {
         engine::Random::setReplaySeed(seed);
         engine::Random::seed(seed);
@@ -142,6 +191,12 @@ int main(int argc, char** argv) {
     }
 
     chooseResources();
+    std::error_code ignored;
+    const std::string root = engine::FileUtils::getInstance()->getResourceRoot();
+    if (!std::filesystem::is_directory(root, ignored)) {
+        std::fprintf(stderr, "korvel: no Resources folder at '%s' (set KORVEL_RESOURCES)\n", root.c_str());
+        return 2;
+    }
     ELOG_DEBUG("main", "starting the application");
     int status = 0;
     long framesRun = 0;

@@ -38,15 +38,18 @@ inline Outcome run(const std::vector<std::string>& arguments, const std::vector<
     // a program with threads (tests play several at once).
     std::vector<std::string> settings{"KORVEL_AUDIO=null"};
     settings.insert(settings.end(), environment.begin(), environment.end());
+    // A later setting of a name wins over an earlier one (the test's own environment first).
+    std::vector<std::string> all;
+    for (char** entry = environ; *entry; ++entry) all.push_back(*entry);
+    all.insert(all.end(), settings.begin(), settings.end());
     std::vector<std::string> merged;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string name = all[i].substr(0, all[i].find('=') + 1);
         bool overridden = false;
-        for (const std::string& setting : settings)
-            overridden = overridden || text.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
-        if (!overridden) merged.push_back(text);
+        for (size_t later = i + 1; later < all.size() && !overridden; ++later)
+            overridden = all[later].compare(0, name.size(), name) == 0;
+        if (!overridden) merged.push_back(all[i]);
     }
-    merged.insert(merged.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (std::string& entry : merged) envp.push_back(entry.data());
     envp.push_back(nullptr);

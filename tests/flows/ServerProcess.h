@@ -1,9 +1,9 @@
 #pragma once
-// korvel-server as its own process on a free loopback port, with a private data directory.
-#include <arpa/inet.h>
-#include <netinet/in.h>
+// korvel-server as its own process on a loopback port of its own choosing (port 0, read back from
+// the line it prints when it listens), with a private data directory. A port picked here and
+// handed over could be taken by another test's server in between.
+#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,56 +12,53 @@
 class ServerProcess {
 public:
     ServerProcess(const std::string& binary, const std::string& dataDir) {
-        m_port = freePort();
+        int out[2];
+        if (::pipe(out) != 0) return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            const std::string port = std::to_string(m_port);
-            ::execl(binary.c_str(), binary.c_str(), "--host", "127.0.0.1", "--port", port.c_str(), "--data",
-                    dataDir.c_str(), static_cast<char*>(nullptr));
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(binary.c_str(), binary.c_str(), "--host", "127.0.0.1", "--port", "0", "--data", dataDir.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        ::close(out[1]);
+        m_out = out[0];
     }
     ~ServerProcess() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
+        if (m_out >= 0) ::close(m_out);
     }
-    // Waits until the server takes connections.
-    bool ready() const {
-        for (int i = 0; i < 500 && m_pid > 0; ++i) {
-            if (connects()) return true;
-            ::usleep(10000);
+    // Waits (up to 5 s) until the server says where it listens.
+    bool ready() {
+        const std::string prefix = "listening on ";
+        std::string line;
+        for (int waited = 0; m_url.empty() && m_pid > 0 && m_out >= 0 && waited < 5000;) {
+            pollfd wait{m_out, POLLIN, 0};
+            if (::poll(&wait, 1, 100) <= 0) {
+                waited += 100;
+                continue;
+            }
+            char c = 0;
+            if (::read(m_out, &c, 1) != 1) break;  // the server ended
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            const size_t at = line.find(prefix);
+            if (at != std::string::npos) m_url = line.substr(at + prefix.size());
+            line.clear();
         }
-        return false;
+        return !m_url.empty();
     }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string url() const { return m_url; }
 
 private:
-    static int freePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        int port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        ::close(fd);
-        return port;
-    }
-    bool connects() const {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(m_port));
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        ::close(fd);
-        return ok;
-    }
-
-    int m_port = 0;
     pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_url;
 };

@@ -139,15 +139,16 @@ TEST_F(FirstRun, FromTheOpeningThroughTheTutorialToTheRewardAndBackToTheHub) {
     auto note = [&steps, tutorial] {
         if (steps.empty() || steps.back() != tutorial->getStep()) steps.push_back(tutorial->getStep());
     };
-    GuideDescDlg* tapped = nullptr;
+    // Bubbles are told apart by their serial: a new one may be built where a freed one was.
+    int tapped = 0;
     for (int frame = 0; frame < 30000 && !onScene<PropShowDlg>(); ++frame) {
         note();
         EXPECT_EQ(onScene<CommonDialog>(), nullptr) << "nothing covers the run";
-        if (GuideDescDlg* bubble = onScene<GuideDescDlg>(); bubble && bubble != tapped) {
+        if (GuideDescDlg* bubble = onScene<GuideDescDlg>(); bubble && bubble->m_showId != tapped) {
             EXPECT_TRUE(tutorial->isModePaused()) << "the run waits under the bubble";
             if (bubble->isTapReady()) {
                 harness().tap(Vec2(640, 360));
-                tapped = bubble;
+                tapped = bubble->m_showId;
                 ++talks;
                 note();
             }

@@ -20,15 +20,18 @@ using korvelprocess::Outcome;
 
 // Runs the program headless with the null renderer and a throw-away data folder; `arguments` are
 // separated by spaces.
-Outcome runKorvel(const std::string& arguments) {
+// `settings` (NAME=VALUE) come after the defaults and win over them.
+Outcome runKorvel(const std::string& arguments, const std::vector<std::string>& settings = {}) {
     char pattern[] = "/tmp/korvel-exe-XXXXXX";
     const char* dir = ::mkdtemp(pattern);
     if (!dir) return {};
     std::vector<std::string> split;
     std::istringstream words(arguments);
     for (std::string word; words >> word;) split.push_back(word);
-    const Outcome outcome = korvelprocess::run(
-        split, {"KORVEL_RENDERER=null", "KORVEL_DATA=" + std::string(dir), "KORVEL_RESOURCES=" + shellflow::resourcesDir()});
+    std::vector<std::string> environment{"KORVEL_RENDERER=null", "KORVEL_DATA=" + std::string(dir),
+                                         "KORVEL_RESOURCES=" + shellflow::resourcesDir()};
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    const Outcome outcome = korvelprocess::run(split, environment);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return outcome;
@@ -73,13 +76,36 @@ TEST(KorvelExecutable, WrongOptionsExitTwoWithAMessage) {
                           Case{"--every 0", "not '0'"}, Case{"--report", "--report needs a value"},
                           Case{"--script /nonexistent/script.txt", "cannot read the script"},
                           Case{"--script /tmp", "is a folder"}, Case{"--seed", "--seed needs"},
-                          Case{"--seed 1.5", "the seed is a whole number, not '1.5'"},
+                          Case{"--seed 1.5", "is a whole number, not '1.5'"},
                           Case{"extra", "unknown option 'extra'"}}) {
         SCOPED_TRACE(c.arguments);
         const Outcome run = runKorvel(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("usage: korvel"), std::string::npos);
+    }
+}
+
+TEST(KorvelExecutable, AWrongSettingStopsTheProgramWithExitTwo) {
+    struct Case {
+        const char* setting;
+        const char* message;
+    };
+    for (const Case& c : {Case{"KORVEL_RENDERER=bogus", "KORVEL_RENDERER is one of window, offscreen, null, not 'bogus'"},
+                          Case{"KORVEL_AUDIO=alsa", "KORVEL_AUDIO is one of sdl, null, not 'alsa'"},
+                          Case{"KORVEL_RESOURCES=/nonexistent/Resources", "KORVEL_RESOURCES '/nonexistent/Resources' is not a folder"},
+                          Case{"KORVEL_DATA=/etc/passwd", "KORVEL_DATA '/etc/passwd' is not a folder"},
+                          Case{"KORVEL_FONT=/nonexistent.ttf", "KORVEL_FONT '/nonexistent.ttf' is not a file"},
+                          Case{"KORVEL_SERVER=127.0.0.1:8081", "KORVEL_SERVER is an http:// or https:// address"},
+                          Case{"KORVEL_SEED=abc", "is a whole number, not 'abc'"},
+                          Case{"KORVEL_MORE_GAME=yes", "KORVEL_MORE_GAME is a whole number"},
+                          Case{"KORVEL_PAY_RESULT=ok", "KORVEL_PAY_RESULT is one of success, cancel, error"},
+                          Case{"KORVEL_BILLING_CODE_3=123", "KORVEL_BILLING_CODE_3 is twelve digits, not '123'"}}) {
+        SCOPED_TRACE(c.setting);
+        const Outcome run = runKorvel("--frames 5", {c.setting});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("ran 5 frames"), std::string::npos) << "it did not play";
     }
 }
 

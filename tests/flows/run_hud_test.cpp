@@ -60,6 +60,11 @@ protected:
         shellflow::ShellFlow::TearDown();
     }
 
+    int pauseDialogs() const {
+        int count = 0;
+        for (Node* child : m_hud->getChildren()) count += dynamic_cast<PauseDialog*>(child) != nullptr;
+        return count;
+    }
     PauseDialog* pauseDialog() const {
         for (Node* child : m_hud->getChildren())
             if (auto* dialog = dynamic_cast<PauseDialog*>(child)) return dialog;
@@ -118,9 +123,44 @@ TEST_F(HudRun, BackgroundPauseOpensThePauseDialogOnce) {
     ASSERT_NE(pauseDialog(), nullptr);
     NotificationCenter::getInstance()->postNotification("JNI_PAUSE_GAME");
     harness().stepSeconds(1.0f);
-    int dialogs = 0;
-    for (Node* child : m_hud->getChildren()) dialogs += dynamic_cast<PauseDialog*>(child) != nullptr;
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(pauseDialogs(), 1);
+}
+
+// The races: a background pause during the 3-2-1 count after "continue", and the pause button
+// pressed while a background pause's dialog is on its way.
+TEST_F(HudRun, ABackgroundPauseDuringTheCountKeepsTheRunStillUnderOneDialog) {
+    runToStart();
+    harness().tap(centreOf(m_hud->m_pauseBtn));
+    harness().step();
+    ASSERT_NE(pauseDialog(), nullptr);
+    pauseDialog()->Resume();
+    harness().stepSeconds(0.6f);  // the count is at 2
+    ASSERT_NE(m_hud->m_countSprite, nullptr);
+    const float paused = m_hero->position().x;
+    NotificationCenter::getInstance()->postNotification("JNI_PAUSE_GAME");
+    harness().stepSeconds(2.5f);
+    EXPECT_EQ(pauseDialogs(), 1);
+    EXPECT_EQ(m_hud->m_countSprite, nullptr) << "the count stopped";
+    EXPECT_NEAR(m_hero->position().x, paused, 0.5f) << "the run stands still under the dialog";
+
+    // Its continue counts again and lets the hero run on.
+    ASSERT_NE(pauseDialog(), nullptr);
+    pauseDialog()->Resume();
+    harness().stepSeconds(2.5f);
+    EXPECT_EQ(pauseDialogs(), 0);
+    EXPECT_GT(m_hero->position().x, paused + 50.0f) << "running again";
+}
+
+TEST_F(HudRun, ThePauseButtonAfterABackgroundPauseOpensOneDialog) {
+    runToStart();
+    NotificationCenter::getInstance()->postNotification("JNI_PAUSE_GAME");
+    harness().stepSeconds(0.3f);
+    harness().tap(centreOf(m_hud->m_pauseBtn));
+    harness().stepSeconds(1.5f);
+    EXPECT_EQ(pauseDialogs(), 1);
+    const float paused = m_hero->position().x;
+    harness().stepSeconds(1.0f);
+    EXPECT_NEAR(m_hero->position().x, paused, 0.5f);
 }
 
 TEST_F(HudRun, AnAcceptedShieldLandsOnTheRunwayByTheHero) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The authored tables, beside this source file in the repository.
-std::string tablesDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "tables"; }
+std::string tablesDir() { return fs::path(KORVEL_SOURCE_DIR) / "assets" / "tables"; }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

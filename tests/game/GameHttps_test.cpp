@@ -64,28 +64,55 @@ TEST_F(GameHttpsReplies, FriendRanksFillThreeSlotsInArrivalOrderThenOnlyAnnounce
     EXPECT_EQ(parse(refresh[0].json)["score"].asInt(), 400);
 }
 
-TEST_F(GameHttpsReplies, AListReplyOfTheWrongShapeChangesNothing) {
-    const std::vector<std::string> friendBodies = {
-        "",
-        R"({"friendScoreRankResponse":{"code":1,"score":5}})",
-        R"({"friendScoreRankResponse":{"code":1,"ranklist":{"uid":1}}})",
-        R"({"friendScoreRankResponse":{"code":1,"ranklist":[{"uid":1},3]}})",
-        R"({"friendScoreRankResponse":[{"uid":1}]})",
-        R"({"friendScoreRankResponse":{"code":0,"error":"no"}})",
+// A refused reply (a failed transfer, or one of the wrong shape) among the first three takes its
+// chapter's slot as an empty list, so slot i stays chapter i + 1; later, it changes nothing.
+TEST_F(GameHttpsReplies, ARefusedListReplyTakesItsSlotEmptyAndLaterChangesNothing) {
+    const std::vector<std::pair<std::string, bool>> friendRefusals = {
+        {"", false},
+        {R"({"friendScoreRankResponse":{"code":1,"score":5}})", true},
+        {R"({"friendScoreRankResponse":{"code":1,"ranklist":{"uid":1}}})", true},
+        {R"({"friendScoreRankResponse":{"code":1,"ranklist":[{"uid":1},3]}})", true},
+        {R"({"friendScoreRankResponse":[{"uid":1}]})", true},
+        {R"({"friendScoreRankResponse":{"code":0,"error":"no"}})", true},
     };
-    for (const std::string& body : friendBodies) deliver(&GameHttps::onSendFriendRank, body);
-    EXPECT_TRUE(user()->m_friendRankLists.empty());
-
-    const std::vector<std::string> matchBodies = {
-        "",
-        R"({"matchUserListResponse":{"code":1,"list":[]}})",
-        R"({"matchUserListResponse":[{"uid":1},"x"]})",
-        R"({"matchUserListResponse":"[]"})",
+    const std::vector<std::pair<std::string, bool>> matchRefusals = {
+        {"", false},
+        {R"({"matchUserListResponse":{"code":1,"list":[]}})", true},
+        {R"({"matchUserListResponse":[{"uid":1},"x"]})", true},
+        {R"({"matchUserListResponse":"[]"})", true},
     };
-    for (const std::string& body : matchBodies) deliver(&GameHttps::onSendMatchUserList, body);
-    EXPECT_TRUE(user()->m_matchLists.empty());
+    for (const auto& [body, succeed] : friendRefusals) {
+        SCOPED_TRACE(body);
+        user()->m_friendRankLists.clear();
+        deliver(&GameHttps::onSendFriendRank, body, succeed);
+        deliver(&GameHttps::onSendFriendRank, friendRank(200));
+        deliver(&GameHttps::onSendFriendRank, friendRank(300));
+        ASSERT_EQ(user()->m_friendRankLists.size(), 3u);
+        const Json::Value first = parse(user()->m_friendRankLists[0]);
+        EXPECT_TRUE(first["ranklist"].isArray() && first["ranklist"].empty()) << user()->m_friendRankLists[0];
+        EXPECT_EQ(parse(user()->m_friendRankLists[1])["score"].asInt(), 200) << "chapter 2 in slot 1";
+        EXPECT_EQ(parse(user()->m_friendRankLists[2])["score"].asInt(), 300);
+        // A fourth reply, refused, is not cached and not announced.
+        deliver(&GameHttps::onSendFriendRank, body, succeed);
+        EXPECT_EQ(user()->m_friendRankLists.size(), 3u);
+    }
+    for (const auto& [body, succeed] : matchRefusals) {
+        SCOPED_TRACE(body);
+        user()->m_matchLists.clear();
+        for (int chapter = 1; chapter <= 3; ++chapter) {
+            post("1016", param(chapter));
+            if (chapter == 1) deliver(&GameHttps::onSendMatchUserList, body, succeed);
+            else deliver(&GameHttps::onSendMatchUserList, matchList(chapter));
+        }
+        ASSERT_EQ(user()->m_matchLists.size(), 3u);
+        EXPECT_EQ(parse(user()->m_matchLists[0]), Json::Value(Json::arrayValue));
+        EXPECT_EQ(parse(user()->m_matchLists[1])[0u]["uid"].asInt(), 2) << "chapter 2 in slot 1";
+        EXPECT_EQ(parse(user()->m_matchLists[2])[0u]["uid"].asInt(), 3);
+        post("1016", param(2));
+        deliver(&GameHttps::onSendMatchUserList, body, succeed);
+        EXPECT_EQ(parse(user()->m_matchLists[1])[0u]["uid"].asInt(), 2);
+    }
     EXPECT_EQ(m_recorder->count("REFRESH_FRIEND_LIST") + m_recorder->count("REFRESH_CHALLENGE_LIST"), 0u);
-    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(GameHttpsReplies, MatchListsFillThreeSlotsThenReplaceTheLastRequestedSlot) {

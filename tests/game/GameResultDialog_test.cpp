@@ -156,7 +156,9 @@ TEST_F(GameResultDialogTest, TheBestScoreIsStoredOnlyWhenBeatenOrFirstAndNeverBy
         Node* badge = dialog->m_content->getChildByTag(GameResultDialog::PANEL_TAG)->getChildByTag(
             GameResultDialog::BADGE_TAG);
         EXPECT_EQ(badge != nullptr, c.badge);
-        if (badge) EXPECT_EQ(badge->getPosition(), Vec2(880, 451));
+        if (badge) {
+            EXPECT_EQ(badge->getPosition(), Vec2(880, 451));
+        }
         dialog->removeFromParent();
         harness().step();
     }

@@ -174,7 +174,9 @@ TEST_F(PetCatalogue, EveryNamedPictureAndAnimationIsInTheContent) {
             EXPECT_EQ(content.count(name), 1u) << name;
         for (bool effect : {false, true}) {
             std::string path = m.getAnimationPath(pet, effect);
-            if (!path.empty()) EXPECT_EQ(content.count(path), 1u) << path;
+            if (!path.empty()) {
+                EXPECT_EQ(content.count(path), 1u) << path;
+            }
         }
         if (m.isRidingPet() || pet == 1)
             for (int role = 0; role < 5; ++role) {

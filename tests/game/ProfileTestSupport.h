@@ -34,7 +34,7 @@ inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
 
 // The authored tables the local server serves, in the repository beside the tests.
 inline std::string shippedTable(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(__FILE__).lexically_normal().parent_path().parent_path().parent_path() / "assets" / "tables";
+    std::filesystem::path dir = std::filesystem::path(KORVEL_SOURCE_DIR) / "assets" / "tables";
     std::ifstream in(dir / name);
     std::stringstream text;
     text << in.rdbuf();
@@ -44,7 +44,7 @@ inline std::string shippedTable(const std::string& name) {
 // Every content manifest in the repository, parsed; a file that does not parse is passed over.
 inline std::vector<Json::Value> contentManifests() {
     std::vector<Json::Value> manifests;
-    std::filesystem::path dir = std::filesystem::path(__FILE__).lexically_normal().parent_path().parent_path().parent_path() / "assets" / "manifest";
+    std::filesystem::path dir = std::filesystem::path(KORVEL_SOURCE_DIR) / "assets" / "manifest";
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());

@@ -88,7 +88,9 @@ TEST_F(PropCatalogue, EveryNamedPictureIsInTheContent) {
         PropModel model(id);
         EXPECT_EQ(content.count(model.icon()), 1u) << model.icon();
         EXPECT_EQ(content.count(model.getNameImageRes()), 1u) << model.getNameImageRes();
-        if (!model.getAgeChangeRes().empty()) EXPECT_EQ(content.count(model.getAgeChangeRes()), 1u) << id;
+        if (!model.getAgeChangeRes().empty()) {
+            EXPECT_EQ(content.count(model.getAgeChangeRes()), 1u) << id;
+        }
     }
 }
 

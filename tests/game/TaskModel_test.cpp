@@ -186,7 +186,9 @@ TEST_F(TaskCatalogue, EveryNamedPictureIsInTheContent) {
     for (int id = 1; id <= 40; ++id) {
         TaskModel model(id);
         EXPECT_EQ(content.count(model.getTaskDetailRes()), 1u) << model.getTaskDetailRes();
-        if (!model.getTaskIconRes().empty()) EXPECT_EQ(content.count(model.getTaskIconRes()), 1u) << model.getTaskIconRes();
+        if (!model.getTaskIconRes().empty()) {
+            EXPECT_EQ(content.count(model.getTaskIconRes()), 1u) << model.getTaskIconRes();
+        }
     }
 }
 

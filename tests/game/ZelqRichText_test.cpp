@@ -135,7 +135,9 @@ TEST_F(ZelqRichTextTest, SetStringBuildsTheWidget) {
     EXPECT_EQ(m_text->m_richText.get(), widget);
     EXPECT_EQ(m_text->m_text, "#00FF00go");
 
-    // A new text replaces it, and the colour carries over.
+    // A new text replaces it, and the colour carries over. The old widget is held, so the new
+    // one cannot be built where it was.
+    const engine::RefPtr<RichText> old(widget);
     m_text->setString("#0000FFx");
     m_text->setString("y");
     EXPECT_EQ(m_text->getChildrenCount(), 1u);

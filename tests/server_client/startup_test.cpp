@@ -507,7 +507,9 @@ TEST_F(LoadingScreen, RunLoadingShowsTipOrVersusAndSwitchesToTheRun) {
             EXPECT_EQ(names, expected) << c.runType << " " << c.code;
         }
         ASSERT_TRUE(pump([&] { return tag() == SceneManager::TAG_RUN; })) << c.runType;
-        if (c.rival) EXPECT_FLOAT_EQ(loading->m_progress->getPercentage(), 100.0f);
+        if (c.rival) {
+            EXPECT_FLOAT_EQ(loading->m_progress->getPercentage(), 100.0f);
+        }
         harness().stepSeconds(0.6f);
     }
 }

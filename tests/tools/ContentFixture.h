@@ -51,6 +51,6 @@ inline std::string readText(const fs::path& p) {
 }
 
 // The repository's assets folder, found from this file's place in the tree.
-inline fs::path repoAssets() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets"; }
+inline fs::path repoAssets() { return fs::path(KORVEL_SOURCE_DIR) / "assets"; }
 
 }  // namespace content_test

@@ -242,20 +242,23 @@ private:
     Json::Value m_actors{Json::arrayValue};
 };
 
-// Obstacles by theme: a group of five segments keeps one theme.
-std::vector<Obstacle> themeObstacles(int theme, int band) {
-    std::vector<Obstacle> list;
+// Obstacles by theme: a group of five segments keeps one theme. (Each list is built in place:
+// assigning a braced list to an empty vector draws a false null-pointer warning from GCC 12.)
+std::vector<Obstacle> themeBase(int theme) {
     switch (theme) {
-        case 0: list = {kShortFence, kMushroom, kStoneBlock, kBackYangtuo}; break;
-        case 1: list = {kBackYangtuo, kBackPig, kYangtuoGroup1, kPigGroup1, kShortFence}; break;
-        case 2: list = {kYangtuoGroup1, kPigGroup1, kYangtuoGroup3, kPigGroup3, kTallFence, kStoneBlock}; break;
-        case 3: list = {kShortFence, kMushroom, kBackYangtuo, kBackPig, kPigGroup1}; break;
-        case 4: list = {kTallFence, kBoulder, kYangtuoGroup3, kPigGroup3, kStoneBlock}; break;
+        case 0: return {kShortFence, kMushroom, kStoneBlock, kBackYangtuo};
+        case 1: return {kBackYangtuo, kBackPig, kYangtuoGroup1, kPigGroup1, kShortFence};
+        case 2: return {kYangtuoGroup1, kPigGroup1, kYangtuoGroup3, kPigGroup3, kTallFence, kStoneBlock};
+        case 3: return {kShortFence, kMushroom, kBackYangtuo, kBackPig, kPigGroup1};
+        case 4: return {kTallFence, kBoulder, kYangtuoGroup3, kPigGroup3, kStoneBlock};
         default:
-            list = {kShortFence, kTallFence, kBackYangtuo, kBackPig, kYangtuoGroup1, kPigGroup1, kYangtuoGroup3,
+            return {kShortFence, kTallFence, kBackYangtuo, kBackPig, kYangtuoGroup1, kPigGroup1, kYangtuoGroup3,
                     kPigGroup3, kMushroom, kStoneBlock, kBoulder};
-            break;
     }
+}
+
+std::vector<Obstacle> themeObstacles(int theme, int band) {
+    std::vector<Obstacle> list = themeBase(theme);
     // Further out every theme mixes in the high and the wide obstacles: the tall fence and the
     // boulder want a second jump, the groups of five a long one.
     if (band >= 2) list.insert(list.end(), {kTallFence, kBoulder, kYangtuoGroup3, kPigGroup3});
