@@ -1,14 +1,26 @@
-// One frame of a run on the default stage: the generated stage-0 map, the null renderer and the
-// hero running (kept invincible so the run does not end). Reports the median of the repetitions.
+// Frames of a run on the default stage as the game runs it: the run loading's armatures and sheets
+// preloaded first, the generated stage-0 map, the null renderer and the hero kept invincible so
+// the run does not end. A world without elements, or a backdrop strip without pictures, fails the
+// benchmark rather than measure a world the game never runs.
+//
+// Counters: the world step inside the frame (Box2D's own timing, contacts included), and a bare
+// step of the same world without the contact listener, measured once the frames are done.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "Base/LoadingScene.h"
+#include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "actors/Collisions.h"
 #include "actors/Player.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -17,66 +29,213 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/Resources.h"
+#include "run/ContinuousLayer.h"
+#include "run/Perspective.h"
+#include "run/PerspectiveLayer.h"
+#include "run/RandomLayer.h"
+#include "run/RunwayElementsLayer.h"
 #include "run/RushRun.h"
 #include "run/RushRunScene.h"
 
 using namespace engine;
 using engine::testing::resourcesDir;
 
-static void BM_RunFrameDefaultStage(benchmark::State& state) {
-    char pattern[] = "/tmp/korvel-bench-run-XXXXXX";
-    if (!::mkdtemp(pattern)) {
-        state.SkipWithError("no temporary directory");
-        return;
-    }
-    const std::string dir = pattern;
-    FileUtils* files = FileUtils::getInstance();
-    files->setResourceRoot(resourcesDir());
-    files->setWritablePath(dir + "/data");
-    KeyValueStore::getInstance()->openAt(dir + "/store.sqlite");
-    AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>(64));
-    {
-        engine::testing::Harness harness;
+namespace {
+
+// A run on the default stage in a temporary data directory, built after the run loading's
+// preload, past its start count-down.
+class RunWorld {
+public:
+    explicit RunWorld(benchmark::State& state) : m_state(state) {
+        char pattern[] = "/tmp/korvel-bench-run-XXXXXX";
+        if (!::mkdtemp(pattern)) {
+            fail("no temporary directory");
+            return;
+        }
+        m_dir = pattern;
+        FileUtils* files = FileUtils::getInstance();
+        files->setResourceRoot(resourcesDir());
+        files->setWritablePath(m_dir + "/data");
+        KeyValueStore::getInstance()->openAt(m_dir + "/store.sqlite");
+        AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>(64));
+        m_harness = std::make_unique<engine::testing::Harness>();
         ZelqData* data = ZelqData::getInstance();
         data->setCurrentStage(0);
         data->setCurrentRole(0);
         data->setRunType(0);
         data->setIsTaskMode(false);
+        m_harness->runScene(Scene::create());  // the loading screen's place while the preload runs
+        if (!preload(LoadingScene::runArmatureList(0, data->getCurrentRole(), data->getCurrentPet())) ||
+            !preload(LoadingScene::runTextureList(0))) {
+            fail("the run's preload did not finish");
+            return;
+        }
         srand48(1);
         Scene* scene = RushRunScene::createScene();
         auto* run = scene ? dynamic_cast<RushRunScene*>(scene->getChildByTag(RushRunScene::SCENE_TAG)) : nullptr;
         if (!run) {
-            state.SkipWithError("the run scene was not built");
+            fail("the run scene was not built");
             return;
         }
-        harness.runScene(scene);
-        RushRun* mode = run->rushRun();
-        Player* hero = mode ? mode->m_player : nullptr;
-        if (!hero) {
-            state.SkipWithError("no hero on the default stage");
+        m_harness->runScene(scene);
+        m_mode = run->rushRun();
+        if (!m_mode || !m_mode->m_player) {
+            fail("no hero on the default stage");
             return;
         }
-        // Past the start count-down, so the frames measured are running frames.
-        harness.stepSeconds(5.0f);
-        long frames = 0;
-        for (auto _ : state) {
-            if (Player* h = mode->m_player) h->m_isInvincible = true;
-            harness.step();
-            ++frames;
-        }
-        state.counters["heroX"] = mode->playerDistance();
-        state.counters["elements"] =
-            mode->getElementsLayer() ? static_cast<double>(mode->getElementsLayer()->elements().size()) : 0.0;
-        state.SetItemsProcessed(frames);
+        keepAlive();
+        m_harness->stepSeconds(5.0f);  // past the count-down: the frames measured are running frames
+        checkWorld();
     }
-    KeyValueStore::getInstance()->openAt(dir + "/closed.sqlite");
-    std::error_code error;
-    std::filesystem::remove_all(dir, error);
+
+    ~RunWorld() {
+        m_harness.reset();
+        KeyValueStore::getInstance()->openAt(m_dir + "/closed.sqlite");
+        std::error_code error;
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, error);
+    }
+
+    bool ok() const { return m_ok; }
+
+    // One frame; returns its wall time in seconds.
+    double frame() {
+        keepAlive();
+        const auto start = std::chrono::steady_clock::now();
+        m_harness->step();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (b2World* world = m_mode->getWorld()) m_stepSeconds += world->GetProfile().step / 1000.0;
+        m_frameSeconds += seconds;
+        ++m_frames;
+        return seconds;
+    }
+
+    // The counters every run benchmark reports; fails when the world emptied or the hero died.
+    void report() {
+        checkWorld();
+        if (m_mode->m_player && m_mode->m_player->getState() == Player::Dead) fail("the hero died");
+        if (!m_ok || m_frames == 0) return;
+        m_state.counters["heroX"] = m_mode->playerDistance();
+        m_state.counters["elements"] = static_cast<double>(m_mode->getElementsLayer()->elements().size());
+        const double stepUs = m_stepSeconds / static_cast<double>(m_frames) * 1e6;
+        const double bareUs = bareStepSeconds() * 1e6;
+        m_state.counters["stepUs"] = stepUs;
+        m_state.counters["bareStepUs"] = bareUs;
+        const double frameUs = m_frameSeconds / static_cast<double>(m_frames) * 1e6;
+        m_state.counters["frameOverBareStep"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;
+        m_state.SetItemsProcessed(m_frames);
+    }
+
+private:
+    void fail(const char* why) {
+        if (m_ok) m_state.SkipWithError(why);
+        m_ok = false;
+    }
+
+    void keepAlive() {
+        if (m_mode && m_mode->m_player) m_mode->m_player->m_isInvincible = true;
+    }
+
+    // Runs one preload batch as the loading screen does and waits for it, frame by frame.
+    bool preload(const std::vector<std::string>& names) {
+        bool done = false;
+        Tools::getInstance()->addResoure(names, [&done](int, bool finished) { done = done || finished; });
+        // The pictures decode on worker threads in real time, not in frames.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            m_harness->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Tools::getInstance()->addResoure({}, nullptr);  // nothing left pointing at `done`
+        return done;
+    }
+
+    // Something besides the hero and his companion on the runway, and every shown strip filled.
+    void checkWorld() {
+        if (!m_ok) return;
+        RunwayElementsLayer* layer = m_mode->getElementsLayer();
+        size_t others = 0;
+        if (layer) {
+            for (RunwayElementsLayer::Element* e : layer->elements())
+                if (e->className() != "Player" && e->className() != "FollowPet") ++others;
+        }
+        if (others == 0) {
+            fail("the run's world is empty (are the generated Resources there?)");
+            return;
+        }
+        Perspective* strips = m_mode->getPerspective();
+        if (!strips) {
+            fail("the run has no backdrop");
+            return;
+        }
+        for (const auto& strip : strips->layers()) {
+            // The picture strips; the ground, the element layer and the tile layers show no sprites of their own.
+            const bool pictures = dynamic_cast<ContinuousLayer*>(strip.get()) || dynamic_cast<RandomLayer*>(strip.get());
+            if (pictures && strip->isVisable() && strip->sprites().empty()) {
+                fail("a shown backdrop strip has no pictures (its sheet is not loaded)");
+                return;
+            }
+        }
+    }
+
+    // The same world stepped with no contact listener: what Box2D alone costs a frame.
+    double bareStepSeconds() {
+        b2World* world = m_mode->getWorld();
+        if (!world) return 0.0;
+        b2ContactListener* listener = m_mode->getCollisions();
+        world->SetContactListener(nullptr);
+        constexpr int kSteps = 200;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSteps; ++i) world->Step(1.0f / 60.0f, 8, 3);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        world->SetContactListener(listener);
+        return seconds / kSteps;
+    }
+
+    benchmark::State& m_state;
+    std::string m_dir;
+    std::unique_ptr<engine::testing::Harness> m_harness;
+    RushRun* m_mode = nullptr;
+    bool m_ok = true;
+    long m_frames = 0;
+    double m_stepSeconds = 0.0;
+    double m_frameSeconds = 0.0;
+};
+
+}  // namespace
+
+// One running frame, 3,000 of them per repetition.
+static void BM_RunFrameDefaultStage(benchmark::State& state) {
+    RunWorld world(state);
+    if (!world.ok()) return;
+    for (auto _ : state) state.SetIterationTime(world.frame());
+    world.report();
 }
-BENCHMARK(BM_RunFrameDefaultStage)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(3000)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrameDefaultStage)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// Ten minutes of a run (36,000 frames) with the hero kept alive: the median and the 99th
+// percentile of the frame times, in milliseconds. A run that slows down as it goes shows here.
+static void BM_LongRunDefaultStage(benchmark::State& state) {
+    constexpr int kFrames = 36000;
+    RunWorld world(state);
+    if (!world.ok()) return;
+    std::vector<double> times;
+    times.reserve(kFrames);
+    for (auto _ : state) {
+        times.clear();
+        double total = 0.0;
+        for (int i = 0; i < kFrames; ++i) {
+            times.push_back(world.frame());
+            total += times.back();
+        }
+        state.SetIterationTime(total);
+    }
+    world.report();
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    state.counters["medianMs"] = times[times.size() / 2] * 1e3;
+    state.counters["p99Ms"] = times[times.size() * 99 / 100] * 1e3;
+    state.counters["maxMs"] = times.back() * 1e3;
+}
+BENCHMARK(BM_LongRunDefaultStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

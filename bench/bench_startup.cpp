@@ -99,7 +99,6 @@ void BM_LaunchToHub(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LaunchToHub)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LaunchToHub)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
 #include "actors/CoinData.h"
+#include "actors/Collisions.h"
 #include "actors/Physicalize.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -55,7 +56,7 @@ Coin::~Coin() {
 }
 
 b2Body* Coin::physicalize(b2World& world, const engine::Vec2& position) {
-    return createSensorBody(world, position, b2_kinematicBody);
+    return createSensorBody(world, position, b2_kinematicBody, coinFilterMask);
 }
 
 engine::Node* Coin::node() { return m_node; }

@@ -33,6 +33,9 @@ constexpr uint16_t barrierCategory = 0x0040;
 constexpr uint16_t barrierFilterMask = 0xFFBF;
 constexpr uint16_t followPetCategory = 0x0080;
 constexpr uint16_t followPetFilterMask = 0xFF7F;
+// Coins keep the default category but leave it out of their mask: coins drawn together by the
+// magnet never meet each other (nor the other default-category pickups, which have no coin row).
+constexpr uint16_t coinFilterMask = 0xFFFE;
 constexpr uint16_t filterAllCollisionCategory = 0x0000;
 constexpr uint16_t filterAllCollisionMask = 0x0000;
 

@@ -17,7 +17,8 @@ void PickableItem::beginAt(RunwayElementsLayer* layer, const engine::Vec2& posit
     if (engine::Node* own = node()) own->setPosition(getBody() ? this->position() : position);
 }
 
-b2Body* PickableItem::createSensorBody(b2World& world, const engine::Vec2& position, b2BodyType type) const {
+b2Body* PickableItem::createSensorBody(b2World& world, const engine::Vec2& position, b2BodyType type,
+                                       uint16_t maskBits) const {
     b2BodyDef def;
     def.type = type;
     def.position.Set(position.x * Physicalize::PIXELS_TO_METERS, position.y * Physicalize::PIXELS_TO_METERS);
@@ -29,7 +30,7 @@ b2Body* PickableItem::createSensorBody(b2World& world, const engine::Vec2& posit
     fixture.shape = &box;
     fixture.isSensor = true;
     fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
+    fixture.filter.maskBits = maskBits;
     fixture.friction = 0.2f;
     body->CreateFixture(&fixture);
     return body;

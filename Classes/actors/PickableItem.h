@@ -36,9 +36,10 @@ public:
     virtual b2Body* physicalize(b2World& world, const engine::Vec2& position) = 0;
 
 protected:
-    // A body of `type` at the pixel position with one sensor box of the contact size: items are
-    // touched, never pushed.
-    b2Body* createSensorBody(b2World& world, const engine::Vec2& position, b2BodyType type) const;
+    // A body of `type` at the pixel position with one sensor box of the contact size, of the
+    // default category and meeting what `maskBits` lets through: items are touched, never pushed.
+    b2Body* createSensorBody(b2World& world, const engine::Vec2& position, b2BodyType type,
+                             uint16_t maskBits = 0xFFFF) const;
 
     engine::Size m_contactSize;  // coins and props keep it in metres
     CURRENT_ITEM_STATE m_curItemState = ITEM_STATE_NONE;

@@ -34,11 +34,15 @@ void PerspectiveLayer::update(float dt) {
 void PerspectiveLayer::move() {
     if (!m_moving) return;
     m_node->setPosition(m_normal ? m_distance.x * m_offsetRate : m_distance.x, m_distance.y);
+    // One conversion for the whole update: the drop and fill bounds below all read it.
+    m_updateToNode = m_node->getWorldToNodeTransform();
+    m_inUpdate = true;
     clearUnusedTextures();
     addNewTextures();
     // Out of range means a screen beyond the filled edge: a picture the fill has just added
     // never counts, or it would be dropped and added again every frame.
     if (m_dropBeyondRight) removeElementsOutofRange(2 * SCREEN_WIDTH + m_rightMargin);
+    m_inUpdate = false;
 }
 
 void PerspectiveLayer::setHorizontalDistance(float distance) {
@@ -49,7 +53,10 @@ void PerspectiveLayer::setVerticalDistance(float distance) { m_distance.y = dist
 
 void PerspectiveLayer::setDistance(float x, float y) { m_distance = engine::Vec2(x, y); }
 
-engine::Vec2 PerspectiveLayer::screenToNode(float x) const { return m_node->convertToNodeSpace(engine::Vec2(x, 0.0f)); }
+engine::Vec2 PerspectiveLayer::screenToNode(float x) const {
+    const engine::Vec2 screen(x, 0.0f);
+    return m_inUpdate ? m_updateToNode.apply(screen) : m_node->convertToNodeSpace(screen);
+}
 
 void PerspectiveLayer::clearUnusedTextures() {
     const float left = screenToNode(m_leftMargin).x;
@@ -84,15 +91,16 @@ void PerspectiveLayer::removeElementsOutofRange(float x) {
     dropSprites([bound](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width > bound; });
 }
 
+// In place: most updates drop nothing, and none should pay for a copy of the list.
 void PerspectiveLayer::dropSprites(const std::function<bool(engine::Sprite*)>& gone) {
-    std::vector<engine::RefPtr<engine::Sprite>> kept;
-    kept.reserve(m_sprites.size());
-    for (const engine::RefPtr<engine::Sprite>& sprite : m_sprites) {
-        if (gone(sprite.get())) {
-            sprite->removeFromParentAndCleanup(true);
+    auto kept = m_sprites.begin();
+    for (auto it = m_sprites.begin(); it != m_sprites.end(); ++it) {
+        if (gone(it->get())) {
+            (*it)->removeFromParentAndCleanup(true);
         } else {
-            kept.push_back(sprite);
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
         }
     }
-    m_sprites.swap(kept);
+    m_sprites.erase(kept, m_sprites.end());
 }

@@ -5,7 +5,7 @@
 // screen edge, so the strip is endless while only about two screens of sprites exist.
 //
 // Screen x is turned into the node's space through the whole parent chain, the run camera's
-// additional transform included.
+// additional transform included, once per update.
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,7 +69,8 @@ public:
 
 protected:
     void move();
-    // The point of screen x `x` in the strip node's space.
+    // The point of screen x `x` in the strip node's space; during an update through the
+    // transform move() took once.
     engine::Vec2 screenToNode(float x) const;
     void dropSprites(const std::function<bool(engine::Sprite*)>& gone);
 
@@ -86,4 +87,6 @@ protected:
     bool m_screenBlend;
     std::vector<engine::RefPtr<engine::Sprite>> m_sprites;
     engine::Vec2 m_distance;
+    engine::AffineTransform m_updateToNode;
+    bool m_inUpdate = false;
 };

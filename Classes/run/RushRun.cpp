@@ -443,7 +443,24 @@ void RushRun::updateCamera() {
 }
 
 void RushRun::checkUpdateMagnetArea() {
-    if (!isCanGo() || !m_player->isAbsorb() || !m_elementsLayer) return;
+    if (!m_elementsLayer) return;
+    // A coin the magnet lets go of (out of reach, magnet over, hero stopped) stops where it is,
+    // kinematic again: one that kept its speed would run ahead of the hero for ever, never taken
+    // nor culled.
+    auto letGo = [this](b2Body* body) {
+        if (body->GetType() != b2_dynamicBody) return;
+        m_elementsLayer->afterStep([body] {
+            body->SetType(b2_kinematicBody);
+            body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        });
+    };
+    if (!isCanGo() || !m_player->isAbsorb()) {
+        if (!m_coinsPulled) return;
+        m_coinsPulled = false;
+        for (RunwayElementsLayer::Element* coin : m_elementsLayer->elements("Coin"))
+            if (b2Body* body = coin->getBody()) letGo(body);
+        return;
+    }
     ZelqData* data = ZelqData::getInstance();
     const engine::Vec2 hero = m_player->position();
     float aim = data->getIsInWater() ? 60.0f : 0.0f;
@@ -456,9 +473,13 @@ void RushRun::checkUpdateMagnetArea() {
     const float scale = m_player->getCurrentVelScale();
     for (RunwayElementsLayer::Element* coin : m_elementsLayer->elements("Coin")) {
         const engine::Vec2 c = coin->position();
-        if (!(hero.x - half_screen_width < c.x && c.x < hero.x + half_screen_width + 110.0f)) continue;
         b2Body* body = coin->getBody();
         if (!body) continue;
+        if (!(hero.x - half_screen_width < c.x && c.x < hero.x + half_screen_width + 110.0f)) {
+            letGo(body);
+            continue;
+        }
+        m_coinsPulled = true;
         m_elementsLayer->afterStep([body] {
             body->SetType(b2_dynamicBody);
             body->SetAwake(true);

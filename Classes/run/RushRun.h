@@ -182,6 +182,7 @@ public:
     int m_killCount = 0;
     int m_villageHeadPeriod = 1500;
     bool m_isFollowing = true;
+    bool m_coinsPulled = false;  // the magnet has made coins dynamic since it last let them go
     float m_skyCameraOffset = 0.0f;
     bool m_taskPropWaiting = false;
     int m_taskGroup = 0;

@@ -14,6 +14,7 @@
 namespace engine {
 namespace {
 unsigned long g_orderOfArrival = 0;
+unsigned long g_transformStamp = 0;  // render thread only, like the whole node tree
 }
 
 Node::Node() = default;
@@ -165,50 +166,91 @@ void Node::setLocalZOrder(int localZOrder) {
 
 // ---- geometry ----
 
-void Node::setPosition(const Vec2& position) { m_position = position; }
-void Node::setAnchorPoint(const Vec2& anchor) { m_anchorPoint = anchor; }
-void Node::ignoreAnchorPointForPosition(bool ignore) { m_ignoreAnchor = ignore; }
-void Node::setContentSize(const Size& size) { m_contentSize = size; }
+void Node::setPosition(const Vec2& position) {
+    m_position = position;
+    m_transformDirty = true;
+}
+void Node::setAnchorPoint(const Vec2& anchor) {
+    m_anchorPoint = anchor;
+    m_transformDirty = true;
+}
+void Node::ignoreAnchorPointForPosition(bool ignore) {
+    m_ignoreAnchor = ignore;
+    m_transformDirty = true;
+}
+void Node::setContentSize(const Size& size) {
+    m_contentSize = size;
+    m_transformDirty = true;
+}
 
 Vec2 Node::getAnchorPointInPoints() const {
     const Size& size = getContentSize();
     return {m_anchorPoint.x * size.width, m_anchorPoint.y * size.height};
 }
 
-AffineTransform Node::getNodeToParentTransform() const {
+const AffineTransform& Node::getNodeToParentTransform() const {
     const Vec2 anchor = getAnchorPointInPoints();
+    if (!m_transformDirty && anchor == m_transformAnchor) return m_transform;
     float x = m_position.x, y = m_position.y;
     if (m_ignoreAnchor) {
         x += anchor.x;
         y += anchor.y;
     }
-    // Rotation is clockwise in degrees; skew shears each axis.
-    const float radians = -degreesToRadians(m_rotation);
-    const float cr = std::cos(radians), sr = std::sin(radians);
-    const float tanX = std::tan(degreesToRadians(m_skewX)), tanY = std::tan(degreesToRadians(m_skewY));
-    const AffineTransform scale = AffineTransform::scaling(m_scaleX, m_scaleY);
-    const AffineTransform skew(1, tanY, tanX, 1, 0, 0);
-    const AffineTransform rotate(cr, sr, -sr, cr, 0, 0);
-    AffineTransform t = AffineTransform::translation(x, y) * rotate * skew * scale *
-                        AffineTransform::translation(-anchor.x, -anchor.y);
+    AffineTransform t;
+    if (m_rotation == 0.0f && m_skewX == 0.0f && m_skewY == 0.0f) {
+        // Most nodes neither turn nor shear: scale about the anchor, then move.
+        t = AffineTransform(m_scaleX, 0, 0, m_scaleY, x - m_scaleX * anchor.x, y - m_scaleY * anchor.y);
+    } else {
+        // Rotation is clockwise in degrees; skew shears each axis.
+        const float radians = -degreesToRadians(m_rotation);
+        const float cr = std::cos(radians), sr = std::sin(radians);
+        const float tanX = std::tan(degreesToRadians(m_skewX)), tanY = std::tan(degreesToRadians(m_skewY));
+        const AffineTransform scale = AffineTransform::scaling(m_scaleX, m_scaleY);
+        const AffineTransform skew(1, tanY, tanX, 1, 0, 0);
+        const AffineTransform rotate(cr, sr, -sr, cr, 0, 0);
+        t = AffineTransform::translation(x, y) * rotate * skew * scale *
+            AffineTransform::translation(-anchor.x, -anchor.y);
+    }
     if (m_useAdditionalTransform) t = t * m_additionalTransform;
-    return t;
+    m_transform = t;
+    m_transformAnchor = anchor;
+    m_transformDirty = false;
+    m_transformStamp = ++g_transformStamp;
+    return m_transform;
 }
 
-AffineTransform Node::getNodeToWorldTransform() const {
-    AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = m_parent; p; p = p->m_parent) t = p->getNodeToParentTransform() * t;
-    return t;
+const AffineTransform& Node::getNodeToWorldTransform() const {
+    const AffineTransform& local = getNodeToParentTransform();
+    if (!m_parent) return local;
+    const AffineTransform& parent = m_parent->getNodeToWorldTransform();
+    if (m_worldLocalStamp != m_transformStamp || m_worldParentStamp != m_parent->worldStamp()) {
+        m_worldTransform = parent * local;
+        m_worldLocalStamp = m_transformStamp;
+        m_worldParentStamp = m_parent->worldStamp();
+        m_worldStamp = ++g_transformStamp;
+    }
+    return m_worldTransform;
+}
+
+const AffineTransform& Node::getWorldToNodeTransform() const {
+    const AffineTransform& world = getNodeToWorldTransform();
+    if (m_worldInverseStamp != worldStamp()) {
+        m_worldInverse = world.inverse();
+        m_worldInverseStamp = worldStamp();
+    }
+    return m_worldInverse;
 }
 
 void Node::setAdditionalTransform(const AffineTransform& transform) {
     m_additionalTransform = transform;
     m_useAdditionalTransform = true;
+    m_transformDirty = true;
 }
 
 void Node::clearAdditionalTransform() {
     m_additionalTransform = AffineTransform();
     m_useAdditionalTransform = false;
+    m_transformDirty = true;
 }
 
 Rect Node::getBoundingBox() const {

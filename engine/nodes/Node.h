@@ -67,29 +67,44 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchor; }
     virtual void setContentSize(const Size& size);
     virtual const Size& getContentSize() const { return m_contentSize; }
-    virtual void setScale(float scale) { m_scaleX = m_scaleY = scale; }
-    void setScale(float scaleX, float scaleY) { m_scaleX = scaleX; m_scaleY = scaleY; }
-    virtual void setScaleX(float scaleX) { m_scaleX = scaleX; }
-    virtual void setScaleY(float scaleY) { m_scaleY = scaleY; }
+    virtual void setScale(float scale) { setScale(scale, scale); }
+    void setScale(float scaleX, float scaleY) {
+        m_scaleX = scaleX;
+        m_scaleY = scaleY;
+        m_transformDirty = true;
+    }
+    virtual void setScaleX(float scaleX) { setScale(scaleX, m_scaleY); }
+    virtual void setScaleY(float scaleY) { setScale(m_scaleX, scaleY); }
     float getScale() const { return m_scaleX; }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
     // Degrees, clockwise.
-    virtual void setRotation(float degrees) { m_rotation = degrees; }
+    virtual void setRotation(float degrees) {
+        m_rotation = degrees;
+        m_transformDirty = true;
+    }
     float getRotation() const { return m_rotation; }
-    void setSkewX(float degrees) { m_skewX = degrees; }
-    void setSkewY(float degrees) { m_skewY = degrees; }
+    void setSkewX(float degrees) {
+        m_skewX = degrees;
+        m_transformDirty = true;
+    }
+    void setSkewY(float degrees) {
+        m_skewY = degrees;
+        m_transformDirty = true;
+    }
     float getSkewX() const { return m_skewX; }
     float getSkewY() const { return m_skewY; }
     // The node's rectangle in its parent's space.
     Rect getBoundingBox() const;
 
     // Transforms. The additional transform applies in the node's own space before the node's
-    // transform, for drawing and for point conversion alike.
-    AffineTransform getNodeToParentTransform() const;
+    // transform, for drawing and for point conversion alike. Both are cached: the local one until
+    // a geometry setter runs or the anchor in points moves (a content size that a subclass
+    // changes by itself), the world one until the local one or an ancestor's changes.
+    const AffineTransform& getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
-    AffineTransform getNodeToWorldTransform() const;
-    AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+    const AffineTransform& getNodeToWorldTransform() const;
+    const AffineTransform& getWorldToNodeTransform() const;
     void setAdditionalTransform(const AffineTransform& transform);
     void clearAdditionalTransform();
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
@@ -211,6 +226,21 @@ protected:
     bool m_ignoreAnchor = false;
     bool m_useAdditionalTransform = false;
     AffineTransform m_additionalTransform;
+    // Transform caches. A stamp is a process-wide count taken whenever a cache is rebuilt, so a
+    // world transform knows whether its own local one or its parent's world one has been rebuilt
+    // (or the parent replaced) since.
+    mutable bool m_transformDirty = true;
+    mutable Vec2 m_transformAnchor;
+    mutable AffineTransform m_transform;
+    mutable unsigned long m_transformStamp = 0;
+    mutable AffineTransform m_worldTransform;
+    mutable unsigned long m_worldStamp = 0;
+    mutable unsigned long m_worldLocalStamp = 0;
+    mutable unsigned long m_worldParentStamp = 0;
+    mutable AffineTransform m_worldInverse;
+    mutable unsigned long m_worldInverseStamp = 0;
+    // The stamp of the world transform last returned (a root's world transform is its local one).
+    unsigned long worldStamp() const { return m_parent ? m_worldStamp : m_transformStamp; }
     bool m_visible = true;
     uint8_t m_opacity = 255;
     Color3B m_color;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,105 @@ TEST(Node, AdditionalTransformAppliesToPointConversion) {
     expectNear(camera->convertToNodeSpace(Vec2(200, 0)), Vec2(500, 0));
     camera->clearAdditionalTransform();
     expectNear(thing->convertToWorldSpace(Vec2::ZERO), Vec2(500, 0));
+}
+
+// A node whose content size changes without the setter, as text nodes lay themselves out.
+class SelfSizing : public Node {
+public:
+    static SelfSizing* create() { return createWithInit<SelfSizing>(); }
+    void growTo(const Size& size) { m_contentSize = size; }
+};
+
+void expectSame(const AffineTransform& actual, const AffineTransform& expected) {
+    EXPECT_FLOAT_EQ(actual.a, expected.a);
+    EXPECT_FLOAT_EQ(actual.b, expected.b);
+    EXPECT_FLOAT_EQ(actual.c, expected.c);
+    EXPECT_FLOAT_EQ(actual.d, expected.d);
+    EXPECT_NEAR(actual.tx, expected.tx, 1e-4f);
+    EXPECT_NEAR(actual.ty, expected.ty, 1e-4f);
+}
+
+// Cached transforms follow every change: each setter on a node whose transform was read before
+// gives what a fresh node with the same geometry gives, and a grandchild's world transform
+// follows a change of any ancestor, a new parent and a size its node set by itself.
+TEST(Node, CachedTransformsFollowEveryChange) {
+    engine::testing::Harness h;
+    struct Change {
+        const char* name;
+        std::function<void(Node*)> apply;
+    } changes[] = {
+        {"position", [](Node* n) { n->setPosition(7, -3); }},
+        {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(1, 0.25f)); }},
+        {"size", [](Node* n) { n->setContentSize(Size(90, 30)); }},
+        {"scale", [](Node* n) { n->setScale(1.5f); }},
+        {"scale x", [](Node* n) { n->setScaleX(-2); }},
+        {"scale y", [](Node* n) { n->setScaleY(0.5f); }},
+        {"rotation", [](Node* n) { n->setRotation(30); }},
+        {"rotation back to 0", [](Node* n) {
+             n->setRotation(45);
+             n->getNodeToParentTransform();
+             n->setRotation(0);
+         }},
+        {"skew x", [](Node* n) { n->setSkewX(10); }},
+        {"skew y", [](Node* n) { n->setSkewY(-20); }},
+        {"ignore anchor", [](Node* n) { n->ignoreAnchorPointForPosition(true); }},
+        {"additional", [](Node* n) { n->setAdditionalTransform(AffineTransform(1, 0, 0, 2, 5, 6)); }},
+        {"additional cleared", [](Node* n) {
+             n->setAdditionalTransform(AffineTransform::translation(9, 9));
+             n->getNodeToParentTransform();
+             n->clearAdditionalTransform();
+         }},
+    };
+    auto base = [](Node* n) {
+        n->setContentSize(Size(40, 20));
+        n->setAnchorPoint(Vec2(0.5f, 0.5f));
+        n->setPosition(100, 50);
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        Node* cached = Node::create();
+        base(cached);
+        cached->getNodeToParentTransform();
+        cached->getWorldToNodeTransform();
+        change.apply(cached);
+        Node* fresh = Node::create();  // never read before the change
+        base(fresh);
+        change.apply(fresh);
+        expectSame(cached->getNodeToParentTransform(), fresh->getNodeToParentTransform());
+        expectSame(cached->getNodeToWorldTransform(), fresh->getNodeToWorldTransform());
+        expectSame(cached->getWorldToNodeTransform(), fresh->getNodeToWorldTransform().inverse());
+    }
+
+    Node* root = Node::create();
+    Node* middle = Node::create();
+    Node* leaf = Node::create();
+    root->addChild(middle);
+    middle->addChild(leaf);
+    leaf->setPosition(10, 0);
+    expectNear(leaf->convertToWorldSpace(Vec2::ZERO), Vec2(10, 0));
+    root->setPosition(100, 0);
+    expectNear(leaf->convertToWorldSpace(Vec2::ZERO), Vec2(110, 0));
+    middle->setScale(2);
+    expectNear(leaf->convertToWorldSpace(Vec2::ZERO), Vec2(120, 0));
+    expectNear(leaf->convertToNodeSpace(Vec2(120, 0)), Vec2::ZERO);
+    root->setAdditionalTransform(AffineTransform::translation(0, 7));
+    expectNear(leaf->convertToWorldSpace(Vec2::ZERO), Vec2(120, 7));
+
+    leaf->retain();
+    leaf->removeFromParent();
+    Node* other = Node::create();
+    other->setPosition(-5, -5);
+    other->addChild(leaf);
+    leaf->release();
+    expectNear(leaf->convertToWorldSpace(Vec2::ZERO), Vec2(5, -5));
+
+    SelfSizing* text = SelfSizing::create();
+    text->setAnchorPoint(Vec2(0.5f, 0.5f));
+    Node* inText = Node::create();
+    text->addChild(inText);
+    expectNear(inText->convertToWorldSpace(Vec2::ZERO), Vec2::ZERO);
+    text->growTo(Size(100, 40));
+    expectNear(inText->convertToWorldSpace(Vec2::ZERO), Vec2(-50, -20));
 }
 
 TEST(Node, OpacityAndColourCascadeOnlyWhenEnabled) {

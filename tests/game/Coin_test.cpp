@@ -38,10 +38,38 @@ TEST_F(CoinTest, KindGivesValueAndSensorBoxInMetres) {
         EXPECT_TRUE(fixture->IsSensor());
         EXPECT_FLOAT_EQ(fixture->GetDensity(), 0.0f);
         EXPECT_EQ(fixture->GetFilterData().categoryBits, 0x0001);
-        EXPECT_EQ(fixture->GetFilterData().maskBits, 0xFFFF);
+        EXPECT_EQ(fixture->GetFilterData().maskBits, coinFilterMask);
         EXPECT_FLOAT_EQ(coin->node()->getPosition().x, 500.0f);  // shown where it was placed
         EXPECT_FLOAT_EQ(coin->node()->getPosition().y, 300.0f);
     }
+}
+
+// Coins drawn together by the magnet pass through each other: dynamic, overlapping and moving,
+// they make no contact, while the hero still touches them.
+TEST_F(CoinTest, TwoCoinsNeverTouch) {
+    Coin* a = place("big", 500.0f);
+    Coin* b = place("big", 510.0f);
+    for (Coin* coin : {a, b}) {
+        coin->getBody()->SetType(b2_dynamicBody);
+        coin->getBody()->SetGravityScale(0.0f);
+    }
+    a->getBody()->SetLinearVelocity(b2Vec2(1.0f, 0.0f));
+    auto* hero = new actors_test::StandInHero();
+    hero->Korvel::beginAt(m_layer, engine::Vec2(505.0f, 300.0f), 0.0f);
+    hero->getBody()->SetGravityScale(0.0f);
+    step(3);
+    int coinPairs = 0;
+    int heroPairs = 0;
+    for (b2Contact* c = m_world->GetContactList(); c; c = c->GetNext()) {
+        Physicalize* x = Physicalize::fromBody(c->GetFixtureA()->GetBody());
+        Physicalize* y = Physicalize::fromBody(c->GetFixtureB()->GetBody());
+        const bool xCoin = x == a || x == b;
+        const bool yCoin = y == a || y == b;
+        if (xCoin && yCoin) ++coinPairs;
+        if ((xCoin && y == hero) || (yCoin && x == hero)) ++heroPairs;
+    }
+    EXPECT_EQ(coinPairs, 0);
+    EXPECT_EQ(heroPairs, 2);
 }
 
 TEST_F(CoinTest, TakenCoinHidesAtOnceAndLeavesOnTheNextFrame) {

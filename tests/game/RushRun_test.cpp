@@ -117,6 +117,53 @@ TEST_F(RushRunTest, MagnetPullsCoinsWithinReachAhead) {
     EXPECT_EQ(later->getBody()->GetType(), b2_staticBody);
 }
 
+// A coin the magnet lets go of rests where it is, kinematic: out of reach, when the magnet ends,
+// and when the hero dies. Stepping the world then leaves it in place.
+TEST_F(RushRunTest, CoinsTheMagnetLetsGoRestWhereTheyAre) {
+    const Vec2 hero = m_hero->position();
+    auto pull = [&](CoinLike* coin, const Vec2& at) {
+        coin->getBody()->SetTransform(b2Vec2(at.x / 32.0f, at.y / 32.0f), 0.0f);
+        m_hero->m_isAbsorb = true;
+        m_hero->setState(Player::Run);
+        m_run->checkUpdateMagnetArea();
+        ASSERT_EQ(coin->getBody()->GetType(), b2_dynamicBody);
+        ASSERT_GT(coin->getBody()->GetLinearVelocity().LengthSquared(), 0.0f);
+    };
+    auto expectAtRest = [&](CoinLike* coin) {
+        b2Body* body = coin->getBody();
+        EXPECT_EQ(body->GetType(), b2_kinematicBody);
+        EXPECT_FLOAT_EQ(body->GetLinearVelocity().x, 0.0f);
+        EXPECT_FLOAT_EQ(body->GetLinearVelocity().y, 0.0f);
+        const b2Vec2 before = body->GetPosition();
+        for (int i = 0; i < 10; ++i) m_run->getWorld()->Step(1.0f / 60.0f, 8, 3);
+        EXPECT_FLOAT_EQ(body->GetPosition().x, before.x);
+        EXPECT_FLOAT_EQ(body->GetPosition().y, before.y);
+    };
+    auto* coin = new CoinLike();
+    coin->beginAt(m_run->getElementsLayer(), Vec2(hero.x + 300, hero.y + 100));
+    {
+        SCOPED_TRACE("out of reach");
+        pull(coin, Vec2(hero.x + 300, hero.y + 100));
+        coin->getBody()->SetTransform(b2Vec2((hero.x + 900) / 32.0f, hero.y / 32.0f), 0.0f);
+        m_run->checkUpdateMagnetArea();
+        expectAtRest(coin);
+    }
+    {
+        SCOPED_TRACE("magnet over");
+        pull(coin, Vec2(hero.x + 300, hero.y + 100));
+        m_hero->m_isAbsorb = false;
+        m_run->checkUpdateMagnetArea();
+        expectAtRest(coin);
+    }
+    {
+        SCOPED_TRACE("hero dead");
+        pull(coin, Vec2(hero.x + 300, hero.y + 100));
+        m_hero->setState(Player::Dead);
+        m_run->checkUpdateMagnetArea();
+        expectAtRest(coin);
+    }
+}
+
 TEST_F(RushRunTest, TaskGroupsFollowTheTaskIdAndTheDistance) {
     ZelqData* data = ZelqData::getInstance();
     EXPECT_EQ(m_run->getTaskModeSeq(4), 4) << "outside task mode the number is kept";
