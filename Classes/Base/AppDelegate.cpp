@@ -15,6 +15,7 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/GLView.h"
 #include "run/GameResultDialog.h"
+#include "run/GameUserPropsDlg.h"
 #include "run/GuideDescDlg.h"
 #include "run/PauseDialog.h"
 #include "run/ReviviDialog.h"
@@ -40,6 +41,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     EndlessDialog::registerFactory();
     ChallengeConfirmDialog::registerFactory();
     GuideDescDlg::registerFactory();
+    GameUserPropsDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);
