@@ -9,6 +9,7 @@
 #include "Base/ZelqData.h"
 #include "Gbox/GB2DebugDrawLayer.h"
 #include "actors/Barrier.h"
+#include "actors/BarrierToWater.h"
 #include "actors/BarrierData.h"
 #include "actors/Coin.h"
 #include "actors/CoinData.h"
@@ -543,7 +544,11 @@ void RushRun::onGenerateProp(const PropInfo& info) {
 }
 
 // Water obstacles arrive with their actor; until then their records are dropped.
-void RushRun::onGenerateWBarrier(const BarrierToWaterInfo& info) { (void)info; }
+void RushRun::onGenerateWBarrier(const BarrierToWaterInfo& info) {
+    if (!m_elementsLayer) return;
+    auto* obstacle = new BarrierToWater(info.m_type);
+    obstacle->beginAt(m_elementsLayer, info.m_position, info.m_speed);
+}
 
 // The village chief arrives with its actor; until then none is placed.
 void RushRun::onGenerateVHead(const float& x) { (void)x; }
