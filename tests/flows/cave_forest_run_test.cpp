@@ -1,9 +1,12 @@
 // Runs on the cave and the forest, the way a player gets one: the run loading with the real
 // content, the stage's own mode and segments, a death, the declined revive and the result, and
-// the run's score kept by a real korvel-server process in the chapter of the stage played.
+// the run's score kept by a real korvel-server process in the chapter of the stage played. And
+// the water stretch of every stage: in, swimming by drags on the HUD into a fish and a jellyfish,
+// and out onto an empty runway with the companion back.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -15,6 +18,7 @@
 #include "Base/SceneManager.h"
 #include "ServerProcess.h"
 #include "actors/Barrier.h"
+#include "actors/BarrierToWater.h"
 #include "actors/Player.h"
 #include "engine/nodes/Scene.h"
 #include "run/CaveRun.h"
@@ -62,6 +66,13 @@ protected:
         data->setLandPetNo(1);
         data->setRunType(0);
         data->setPlayerReviveCount(0);
+    }
+
+    // Steps frames until done() holds, at most `limit` of them; whether it came to hold.
+    template <typename F>
+    bool until(F done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) harness().step();
+        return done();
     }
 
     // The run loading of `stage`, then its run scene once its hero stands on the runway.
@@ -162,4 +173,82 @@ TEST_F(CaveForestRun, EachStagePlaysToADeathAndItsScoreGoesToItsChapter) {
             << "the run is kept in the chapter of the stage played";
     }
     EXPECT_LE(serverBestScore(server.url(), uid, 1), 0) << "nothing was played on the default stage";
+}
+
+TEST_F(CaveForestRun, EveryStagesWaterIsSwumThroughAndLeft) {
+    ZelqData* data = ZelqData::getInstance();
+    user()->saveGuide("water");
+    user()->saveGuide("water");  // the first-time prompt would halt the run
+    for (int stage : {GameStageLoader::STAGE_DEFAULT, GameStageLoader::STAGE_CAVE, GameStageLoader::STAGE_FOREST}) {
+        SCOPED_TRACE(stage);
+        RushRunScene* run = loadRun(stage);
+        ASSERT_NE(run, nullptr);
+        RushRun* mode = run->rushRun();
+        Player* hero = mode->m_player;
+        ASSERT_TRUE(until([hero] { return hero->getState() == Player::Run; }, 600)) << "the countdown never ended";
+        harness().step(30);
+
+        // In, as the drop from the sky leaves the hero: the water sub-scene shown, then the mode.
+        data->setCurrentSceneName("water");
+        mode->showScene("water");
+        hero->goInWaterMode();
+        EXPECT_TRUE(hero->isWaterMode());
+        EXPECT_TRUE(data->getIsInWater());
+        EXPECT_NEAR(data->getWaterEndPoint() - data->getWaterStartPoint(), 2000.0f, 0.01f);
+        EXPECT_EQ(data->getWaterPetNo(), 4);
+
+        // Swim: hold the control and drag towards the next fish or jellyfish ahead.
+        data->setPlayerHintFishNum(0);
+        bool fishHit = false;
+        bool jellyHit = false;
+        float lowest = 1e9f, highest = -1e9f;
+        Vec2 finger(640, 300);
+        harness().press(finger);
+        for (int frame = 0; frame < 60 * 60 && !(fishHit && jellyHit); ++frame) {
+            hero->Invincible(1.0f, false);
+            const float x = hero->position().x;
+            BarrierToWater* next = nullptr;
+            for (RunwayElementsLayer::Element* e : mode->getElementsLayer()->elements("BarrierToWater")) {
+                auto* obstacle = static_cast<BarrierToWater*>(e);
+                const float ahead = obstacle->position().x - x;
+                if (obstacle->getIsDeath() || ahead < -40.0f || ahead > 700.0f) continue;
+                if (obstacle->getType() == BarrierToWater::Fish ? fishHit : jellyHit) continue;
+                if (!next || obstacle->position().x < next->position().x) next = obstacle;
+            }
+            if (next) {
+                const float dy = std::max(-12.0f, std::min(12.0f, next->position().y - hero->position().y));
+                finger.y = std::max(20.0f, std::min(700.0f, finger.y + dy));
+                harness().move(finger);
+            }
+            const int before = data->getPlayerHintFishNum();
+            harness().step();
+            if (data->getPlayerHintFishNum() > before && next) {
+                if (next->getType() == BarrierToWater::Fish && next->getIsDeath()) fishHit = true;
+                if (next->getType() == BarrierToWater::Jellyfish) jellyHit = true;
+            }
+            lowest = std::min(lowest, hero->position().y);
+            highest = std::max(highest, hero->position().y);
+        }
+        harness().release(finger);
+        EXPECT_TRUE(fishHit) << "no fish met";
+        EXPECT_TRUE(jellyHit) << "no jellyfish met";
+        EXPECT_GT(highest - lowest, 40.0f) << "the drags moved the hero";
+        EXPECT_LE(highest, 480.0f + 60.0f);
+        harness().step(5);
+        const float held = hero->position().y;
+        harness().step(30);
+        EXPECT_NEAR(hero->position().y, held, 2.0f) << "let go, he stays at his height";
+
+        // Out: the water's end is reached; he floats, leaps, and land comes back empty.
+        data->setWaterEndPoint(data->getPlayerDistance());
+        ASSERT_TRUE(until([hero] { return !hero->isWaterMode(); }, 600)) << "the hero never left the water";
+        EXPECT_EQ(data->getCurrentSceneName(), "default");
+        EXPECT_FALSE(data->getIsInWater());
+        EXPECT_EQ(data->getWaterTimes() > 0, true);
+        harness().step(2);
+        EXPECT_TRUE(mode->getElementsLayer()->elements("BarrierToWater").empty());
+        EXPECT_TRUE(mode->getElementsLayer()->elements("Coin").empty()) << "the land starts empty";
+        EXPECT_EQ(mode->getElementsLayer()->elements("FollowPet").size(), 1u) << "the companion is back";
+        ASSERT_TRUE(until([hero] { return hero->getState() == Player::Run; }, 900)) << "he never landed";
+    }
 }
