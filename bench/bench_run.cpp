@@ -1,5 +1,6 @@
-// One frame of a run on the default stage: the generated stage-0 map, the null renderer and the
-// hero running (kept invincible so the run does not end). Reports the median of the repetitions.
+// One frame of a run on the default, the cave and the forest stage: the generated maps, the null
+// renderer and the hero running (kept invincible so the run does not end). Reports the median of
+// the repetitions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@
 using namespace engine;
 using engine::testing::resourcesDir;
 
-static void BM_RunFrameDefaultStage(benchmark::State& state) {
+static void runStageFrames(benchmark::State& state, int stage) {
     char pattern[] = "/tmp/korvel-bench-run-XXXXXX";
     if (!::mkdtemp(pattern)) {
         state.SkipWithError("no temporary directory");
@@ -38,7 +39,7 @@ static void BM_RunFrameDefaultStage(benchmark::State& state) {
     {
         engine::testing::Harness harness;
         ZelqData* data = ZelqData::getInstance();
-        data->setCurrentStage(0);
+        data->setCurrentStage(stage);
         data->setCurrentRole(0);
         data->setRunType(0);
         data->setIsTaskMode(false);
@@ -53,7 +54,7 @@ static void BM_RunFrameDefaultStage(benchmark::State& state) {
         RushRun* mode = run->rushRun();
         Player* hero = mode ? mode->m_player : nullptr;
         if (!hero) {
-            state.SkipWithError("no hero on the default stage");
+            state.SkipWithError("no hero on the stage");
             return;
         }
         // Past the start count-down, so the frames measured are running frames.
@@ -73,10 +74,15 @@ static void BM_RunFrameDefaultStage(benchmark::State& state) {
     std::error_code error;
     std::filesystem::remove_all(dir, error);
 }
+static void BM_RunFrameDefaultStage(benchmark::State& state) { runStageFrames(state, 0); }
+static void BM_RunFrameCave(benchmark::State& state) { runStageFrames(state, 1); }
+static void BM_RunFrameForest(benchmark::State& state) { runStageFrames(state, 2); }
 BENCHMARK(BM_RunFrameDefaultStage)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrameCave)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunFrameForest)->Unit(benchmark::kMicrosecond)->Iterations(3000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();
