@@ -1,5 +1,5 @@
-// Frames of a run on the default stage as the game runs it: the run loading's armatures and sheets
-// preloaded first, the generated stage-0 map, the null renderer and the hero kept invincible so
+// Frames of a run on the default, the cave and the forest stage as the game runs them: the run
+// loading's armatures and sheets preloaded first, the generated maps, the null renderer and the hero kept invincible so
 // the run does not end. A world without elements, or a backdrop strip without pictures, fails the
 // benchmark rather than measure a world the game never runs.
 //
@@ -42,11 +42,11 @@ using engine::testing::resourcesDir;
 
 namespace {
 
-// A run on the default stage in a temporary data directory, built after the run loading's
+// A run on a stage in a temporary data directory, built after the run loading's
 // preload, past its start count-down.
 class RunWorld {
 public:
-    explicit RunWorld(benchmark::State& state) : m_state(state) {
+    RunWorld(benchmark::State& state, int stage) : m_state(state) {
         char pattern[] = "/tmp/korvel-bench-run-XXXXXX";
         if (!::mkdtemp(pattern)) {
             fail("no temporary directory");
@@ -60,13 +60,13 @@ public:
         AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>(64));
         m_harness = std::make_unique<engine::testing::Harness>();
         ZelqData* data = ZelqData::getInstance();
-        data->setCurrentStage(0);
+        data->setCurrentStage(stage);
         data->setCurrentRole(0);
         data->setRunType(0);
         data->setIsTaskMode(false);
         m_harness->runScene(Scene::create());  // the loading screen's place while the preload runs
-        if (!preload(LoadingScene::runArmatureList(0, data->getCurrentRole(), data->getCurrentPet())) ||
-            !preload(LoadingScene::runTextureList(0))) {
+        if (!preload(LoadingScene::runArmatureList(stage, data->getCurrentRole(), data->getCurrentPet())) ||
+            !preload(LoadingScene::runTextureList(stage))) {
             fail("the run's preload did not finish");
             return;
         }
@@ -80,7 +80,7 @@ public:
         m_harness->runScene(scene);
         m_mode = run->rushRun();
         if (!m_mode || !m_mode->m_player) {
-            fail("no hero on the default stage");
+            fail("no hero on the stage");
             return;
         }
         keepAlive();
@@ -203,20 +203,25 @@ private:
 
 }  // namespace
 
-// One running frame, 3,000 of them per repetition.
-static void BM_RunFrameDefaultStage(benchmark::State& state) {
-    RunWorld world(state);
+// One running frame of a stage, 3,000 of them per repetition.
+static void runStageFrames(benchmark::State& state, int stage) {
+    RunWorld world(state, stage);
     if (!world.ok()) return;
     for (auto _ : state) state.SetIterationTime(world.frame());
     world.report();
 }
+static void BM_RunFrameDefaultStage(benchmark::State& state) { runStageFrames(state, 0); }
+static void BM_RunFrameCave(benchmark::State& state) { runStageFrames(state, 1); }
+static void BM_RunFrameForest(benchmark::State& state) { runStageFrames(state, 2); }
 BENCHMARK(BM_RunFrameDefaultStage)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_RunFrameCave)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_RunFrameForest)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // Ten minutes of a run (36,000 frames) with the hero kept alive: the median and the 99th
 // percentile of the frame times, in milliseconds. A run that slows down as it goes shows here.
 static void BM_LongRunDefaultStage(benchmark::State& state) {
     constexpr int kFrames = 36000;
-    RunWorld world(state);
+    RunWorld world(state, 0);
     if (!world.ok()) return;
     std::vector<double> times;
     times.reserve(kFrames);

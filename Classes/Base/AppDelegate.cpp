@@ -19,6 +19,7 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/GLView.h"
 #include "run/GameResultDialog.h"
+#include "run/GameUserPropsDlg.h"
 #include "run/GuideDescDlg.h"
 #include "run/PauseDialog.h"
 #include "run/ReviviDialog.h"
@@ -48,6 +49,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     RechargeDialog::registerFactory();
     BigGiftDlg::registerFactory();
     OnSaleDlg::registerFactory();
+    GameUserPropsDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

@@ -6,6 +6,7 @@
 
 #include "Base/ZelqData.h"
 #include "actors/Barrier.h"
+#include "actors/BarrierToWater.h"
 #include "actors/Coin.h"
 #include "actors/FollowPet.h"
 #include "actors/Physicalize.h"
@@ -248,6 +249,15 @@ void playerVillager(const Match& m) {
 
 void disableContact(const Match& m) { m.contact->SetEnabled(false); }
 
+// A live fish or jellyfish the hero swims into: the obstacle first, then the hero's hurt.
+void waterObstaclePlayer(const Match& m) {
+    BarrierToWater* obstacle = as<BarrierToWater>(m.first);
+    Player* hero = as<Player>(m.second);
+    if (!obstacle || !hero || obstacle->getIsDeath()) return;
+    obstacle->onCollideWith(hero);
+    hero->onCollideWith(obstacle);
+}
+
 // A knocked-down villager trips the mount it touches; a tripped mount knocks the villager over.
 void villagerAnimalBegin(const Match& m) {
     Villager* villager = as<Villager>(m.first);
@@ -317,6 +327,7 @@ const std::vector<Collisions::Row>& Collisions::beginContactRows() {
     // projectiles) join here with those actors.
     static const std::vector<Row> rows = {
         {K::Coin, K::Player, coinPlayer},
+        {K::BarrierToWater, K::Player, waterObstaclePlayer},
         {K::Prop, K::Player, propPlayer},
         {K::Prop, K::Prop, propProp},
         {K::Player, K::Runway, playerRunway},

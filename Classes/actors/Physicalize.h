@@ -24,6 +24,7 @@ public:
         Villager,
         Barrier,
         Runway,
+        BarrierToWater,
         Count
     };
 

@@ -80,6 +80,7 @@ Player::~Player() {
         m_countDownSprite->release();
         m_countDownSprite = nullptr;
     }
+    releaseBubbles();
     // Actions on the hero's node call back into the hero: stop them with it.
     releaseNode(m_node);
     delete m_dust;

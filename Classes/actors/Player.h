@@ -21,6 +21,7 @@
 
 namespace engine {
 class Animation;
+class ParticleSystem;
 class Node;
 class Sprite;
 }  // namespace engine
@@ -233,12 +234,20 @@ public:
     void showBossResult(bool won);
     void dropOutSkyScene();
 
-    // Water mode (the behaviour arrives with the water phase).
+    // Water mode: entered by the drop from the sky into the sub-scene "water"; the run scene
+    // starts the way out at the water's end point; the swim update ends it once the hero has
+    // leapt high enough.
     void goInWaterMode();
     void goOutWaterStart();
     void goOutWaterModeOver();
     void updateWaterMode(float dt);
     bool isWaterMode() const { return m_isWaterMode; }
+    bool isDragging() const { return m_isDragging; }
+    bool isSpoutReady() const { return m_isSpoutReady; }
+    bool isLeaping() const { return m_isLeap; }
+    // The eddy at the water's end point, playing for ever; the spout over the hero, once.
+    void showEddy();
+    void showSpout();
 
     // Catch-pet event (the behaviour arrives with the catch-pet event).
     void enterCatchPet();
@@ -280,6 +289,11 @@ private:
     bool mayPlayRunMovements() const;
     void onKnockOutEnd();
     void waterReviveRise();
+    // The pet record switched to the water or land pet, with the HUD's switch effect.
+    void switchPetRecord(const char* scene);
+    // The leap out of the water, 0.8 s after the way out started.
+    void leapOutOfWater();
+    void releaseBubbles();
     engine::Sprite* makeEffect(const std::string& first, const std::string& format, int from, int to, float frameTime,
                                bool forever, bool skipMissing, engine::Animation** out);
     void playEffectSound(const std::string& file);
@@ -314,6 +328,13 @@ private:
     bool m_isOnBall = false;
     bool m_isLeap = false;
     bool m_isRunUpdatePaused = false;
+    // Water mode: a finger drags, where the last press or drag was, the spout not yet shown,
+    // the bubbles on the armature while swimming, the music to return to on land.
+    bool m_isDragging = false;
+    float m_lastTouchY = 0.0f;
+    bool m_isSpoutReady = true;
+    engine::ParticleSystem* m_bubbles = nullptr;  // retained
+    std::string m_musicAfterWater;
     bool m_isDeathOver = false;
     bool m_isBackAnimal = false;
 

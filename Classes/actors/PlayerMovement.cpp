@@ -143,9 +143,9 @@ float Player::calcImpulseForJump(float h) {
 }
 
 void Player::jumpBegin(engine::Vec2 touch) {
-    (void)touch;
     if (m_isWaterMode) {
-        // The swimming drag arrives with the water phase.
+        // A press in water only marks where the drag starts.
+        m_lastTouchY = touch.y;
     } else if (m_isOnFlyer) {
         // Pressing sinks the flyer; a rise is halved at once.
         if (m_body) {
@@ -198,6 +198,8 @@ void Player::jumpUpdate(float heldSeconds) {
     if (m_isOnBall && !m_isWaterMode && m_body && m_body->GetLinearVelocity().y < -0.2f) {
         m_body->ApplyLinearImpulse(b2Vec2(0.0f, -calcImpulseForJump(0.005f)), m_body->GetWorldCenter(), true);
     }
+    // In water the armature stays on the body while the finger is held.
+    if (m_isWaterMode && m_armature) m_armature->setPosition(position());
     if (m_isWaterMode || m_isOnFlyer || m_isOnBall) return;
     if (m_state == JumpDown && !m_isRiding && m_isSecondJump && (m_isGlideProp || m_roleIndex == 4)) {
         m_state = Glide;
@@ -219,6 +221,7 @@ void Player::jumpEnd() {
             m_body->ApplyLinearImpulse(b2Vec2(0.0f, 0.6f * std::fabs(m_body->GetMass() * vy)),
                                        m_body->GetWorldCenter(), true);
     }
+    if (m_isWaterMode) m_isDragging = false;
     if (m_isWaterMode || m_isOnFlyer || m_isOnBall) return;
     if (m_state == Glide) m_state = JumpDown;
 }

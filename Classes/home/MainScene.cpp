@@ -35,7 +35,6 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/TextureCache.h"
 #include "home/MainSceneUI.h"
-#include "run/GameStageLoader.h"
 
 namespace {
 
@@ -557,7 +556,7 @@ void MainScene::onMianHander(int tag) {
             tools->playEffect("sound/3.ogg", false, 0.8f, false);
             // Stages 0-2 only: the tutorial is never drawn. Drawn before the loading scene,
             // which preloads the stage played.
-            const int stage = GameStageLoader::playableStage(static_cast<int>(engine::Random::next() % 3));
+            const int stage = static_cast<int>(engine::Random::next() % 3);
             showGameStartUI(1, stage);
             data->setCurrentStage(stage);
             break;

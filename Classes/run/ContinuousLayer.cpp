@@ -1,5 +1,7 @@
 #include "run/ContinuousLayer.h"
 
+#include <cstdio>
+
 #include "engine/nodes/Node.h"
 
 ContinuousLayer::ContinuousLayer(const std::vector<std::string>& pictures, float offsetRate, float baseY, float gap,
@@ -16,3 +18,13 @@ ContinuousLayer::ContinuousLayer(const std::vector<std::string>& pictures, float
 }
 
 void ContinuousLayer::setHeight(float h) { setVerticalDistance((67.98f - h) * 0.15f + m_baseY); }
+
+std::vector<std::string> ContinuousLayer::numbered(const char* format, int from, int to) {
+    std::vector<std::string> names;
+    char name[128];
+    for (int i = from; i <= to; ++i) {
+        std::snprintf(name, sizeof name, format, i);
+        names.push_back(name);
+    }
+    return names;
+}

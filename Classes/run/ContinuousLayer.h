@@ -17,6 +17,9 @@ public:
     void setHeight(float h);
     float getBaseY() const { return m_baseY; }
 
+    // The picture names `format` (one %d) gives for from..to, in order.
+    static std::vector<std::string> numbered(const char* format, int from, int to);
+
 private:
     float m_baseY;
     OrgnizedSceneGenerator m_generator;

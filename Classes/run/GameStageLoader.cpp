@@ -5,6 +5,10 @@
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
 #include "engine/base/Log.h"
+#include "run/CaveRun.h"
+#include "run/CaveRunConfig.h"
+#include "run/ForestRun.h"
+#include "run/ForestRunConfig.h"
 #include "run/PlayerInfo.h"
 #include "run/RushRunConfig.h"
 #include "run/RushRunScene.h"
@@ -25,6 +29,10 @@ GameStageLoader::~GameStageLoader() {
     // The scheduler goes first: its update reaches into the run mode.
     delete m_rushRunConfig;
     m_rushRunConfig = nullptr;
+    delete m_caveRunConfig;
+    m_caveRunConfig = nullptr;
+    delete m_forestRunConfig;
+    m_forestRunConfig = nullptr;
     delete m_tutorialRunConfig;
     m_tutorialRunConfig = nullptr;
     if (m_rushRun) {
@@ -35,20 +43,12 @@ GameStageLoader::~GameStageLoader() {
     m_player = nullptr;
 }
 
-int GameStageLoader::playableStage(int tag) {
-    return tag == STAGE_CAVE || tag == STAGE_FOREST ? STAGE_DEFAULT : tag;
-}
-
 void GameStageLoader::loadStagebyTag(int tag) {
     m_stageTag = tag;
-    const int playable = playableStage(tag);
-    if (playable != tag) {
-        // A run scene without a mode would wait for ever.
-        ELOG_WARN(kTag, "stage %d is not in this build; the default stage is played", tag);
-        ZelqData::getInstance()->setCurrentStage(playable);
-    }
-    switch (playable) {
+    switch (tag) {
         case STAGE_DEFAULT: loadDefaultStage(); break;
+        case STAGE_CAVE: loadCaveStage(); break;
+        case STAGE_FOREST: loadForestStage(); break;
         case STAGE_TUTORIAL: loadTutorialsStage(); break;
         default: break;
     }
@@ -66,66 +66,52 @@ void GameStageLoader::placeRun(RushRun* run) {
     run->buildScene("useless param");
 }
 
-void GameStageLoader::loadDefaultStage() {
+template <typename Config, typename Run>
+bool GameStageLoader::loadStage(Config*& field, const char* music, bool beginFirst) {
     if (m_rushRun) {
         // A second build would leave the first stage's updates running.
         ELOG_WARN(kTag, "stage already loaded");
-        return;
+        return false;
     }
-    ZelqData* data = ZelqData::getInstance();
-    data->setCurrentSceneName("default");
+    ZelqData::getInstance()->setCurrentSceneName("default");
 
-    m_rushRunConfig = new RushRunConfig();
-
-    TrainningRun* run = new TrainningRun();
+    field = new Config();
+    Run* run = new Run();
     placeRun(run);
 
-    m_rushRunConfig->setRushRun(run);
-    m_rushRunConfig->begin();
+    field->setRushRun(run);
+    field->begin();
 
-    Tools::getInstance()->playBackgroundMusic(kDefaultMusic, true);
+    Tools::getInstance()->playBackgroundMusic(music, true);
 
-    run->begin();
-    run->showScene("default");
+    if (beginFirst) {
+        run->begin();
+        run->showScene("default");
+    } else {
+        run->showScene("default");
+        run->begin();
+    }
 
     run->buildFollowPet();
+    return true;
 }
 
-// The cave stage arrives with its mode and scheduler; until then no tag leads here (its tag
-// plays the default stage).
-void GameStageLoader::loadCaveStage() {}
+void GameStageLoader::loadDefaultStage() { loadStage<RushRunConfig, TrainningRun>(m_rushRunConfig, kDefaultMusic, true); }
 
-// The forest stage arrives with its mode and scheduler; until then no tag leads here (its tag
-// plays the default stage).
-void GameStageLoader::loadForestStage() {}
+void GameStageLoader::loadCaveStage() {
+    loadStage<CaveRunConfig, CaveRun>(m_caveRunConfig, "sound/bgm/cave_bgm.mp3", false);
+}
+
+void GameStageLoader::loadForestStage() {
+    loadStage<ForestRunConfig, ForestRun>(m_forestRunConfig, "sound/bgm/forest_bgm.ogg", false);
+}
 
 // No stage tag leads here; the fusion mode arrives with its stage.
 void GameStageLoader::loadFusionStage() {}
 
+// The tutorial plays the default stage's music.
 void GameStageLoader::loadTutorialsStage() {
-    if (m_rushRun) {
-        // A second build would leave the first stage's updates running.
-        ELOG_WARN(kTag, "stage already loaded");
-        return;
-    }
-    ZelqData* data = ZelqData::getInstance();
-    data->setCurrentSceneName("default");
-
-    m_tutorialRunConfig = new TutorialRunConfig();
-
-    TutorialRun* run = new TutorialRun();
-    placeRun(run);
-
-    m_tutorialRunConfig->setRushRun(run);
-    m_tutorialRunConfig->begin();
-
-    // The tutorial plays the default stage's music.
-    Tools::getInstance()->playBackgroundMusic(kDefaultMusic, true);
-
-    run->showScene("default");
-    run->begin();
-
-    run->buildFollowPet();
+    loadStage<TutorialRunConfig, TutorialRun>(m_tutorialRunConfig, kDefaultMusic, false);
 }
 
 void GameStageLoader::removeALL() {}

@@ -29,14 +29,9 @@ public:
     GameStageLoader(const GameStageLoader&) = delete;
     GameStageLoader& operator=(const GameStageLoader&) = delete;
 
-    // The stage this build plays for a tag: the cave and forest modes are not built yet, so
-    // their tags play the default stage.
-    static int playableStage(int tag);
-    // Stores the tag; 0 to 3 build the playable stage (made the current one), any other tag
-    // nothing more.
+    // Stores the tag; 0 to 3 build that stage, any other tag nothing more.
     virtual void loadStagebyTag(int tag);
     virtual void loadDefaultStage();
-    // The cave, forest and fusion modes arrive with their stages; until then these build nothing.
     virtual void loadCaveStage();
     virtual void loadForestStage();
     virtual void loadFusionStage();
@@ -59,4 +54,9 @@ public:
 private:
     // Keeps the new mode, puts it under the scene and builds the hero and the strip stack.
     void placeRun(RushRun* run);
+    // One stage built in the order the frame relies on: scheduler (kept in `field`), mode, hero
+    // and strips, the scheduler started, the music, the mode started before or after its
+    // sub-scene "default" is shown, the companion. False when a stage is already loaded.
+    template <typename Config, typename Run>
+    bool loadStage(Config*& field, const char* music, bool beginFirst);
 };

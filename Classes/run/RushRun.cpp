@@ -9,6 +9,7 @@
 #include "Base/ZelqData.h"
 #include "Gbox/GB2DebugDrawLayer.h"
 #include "actors/Barrier.h"
+#include "actors/BarrierToWater.h"
 #include "actors/BarrierData.h"
 #include "actors/Coin.h"
 #include "actors/CoinData.h"
@@ -211,6 +212,29 @@ void RushRun::pauseModeUpdate() { m_modeUpdate.pause(); }
 
 void RushRun::resumeModeUpdate() { m_modeUpdate.resume(); }
 
+void RushRun::beginStage() {
+    scheduleModeUpdate();
+    if (m_player && m_elementsLayer) m_player->beginAt(m_elementsLayer, 300.0f, 300.0f);
+}
+
+void RushRun::pauseStage() {
+    if (m_elementsLayer) m_elementsLayer->pause();
+    pauseModeUpdate();
+}
+
+void RushRun::resumeStage() {
+    if (m_elementsLayer) m_elementsLayer->resume();
+    resumeModeUpdate();
+}
+
+void RushRun::detachFromElements() {
+    // Nothing may still point into the layer afterwards, and its listener must not reach into
+    // a scene being torn down.
+    if (m_player && m_player->getLayer()) m_player = nullptr;
+    if (m_elementsLayer) m_elementsLayer->setRemovalListener(nullptr);
+    forgetKeptElements();
+}
+
 bool RushRun::buildPerspective() {
     if (m_perspective) return false;
     m_perspective = Perspective::create();
@@ -228,6 +252,13 @@ void RushRun::releasePerspective() {
 void RushRun::addLayer(PerspectiveLayer* layer, bool visible) {
     layer->setVisable(visible);
     m_perspective->addPerspectiveLayer(layer);
+}
+
+void RushRun::releaseOwnedLayers() {
+    releasePerspective();
+    for (PerspectiveLayer* layer : m_ownedLayers) layer->release();
+    m_ownedLayers.clear();
+    m_elementsLayer = nullptr;
 }
 
 MornLayer* RushRun::tileLayer(std::unique_ptr<ElementGenerator>& source, const char* list, float rate, float y,
@@ -534,7 +565,11 @@ void RushRun::onGenerateProp(const PropInfo& info) {
 }
 
 // Water obstacles arrive with their actor; until then their records are dropped.
-void RushRun::onGenerateWBarrier(const BarrierToWaterInfo& info) { (void)info; }
+void RushRun::onGenerateWBarrier(const BarrierToWaterInfo& info) {
+    if (!m_elementsLayer) return;
+    auto* obstacle = new BarrierToWater(info.m_type);
+    obstacle->beginAt(m_elementsLayer, info.m_position, info.m_speed);
+}
 
 // The village chief arrives with its actor; until then none is placed.
 void RushRun::onGenerateVHead(const float& x) { (void)x; }

@@ -220,6 +220,14 @@ protected:
     virtual void update(float dt) = 0;
     // Forgets every kept element without running its clear (the layer is about to go).
     void forgetKeptElements() { m_kept.clear(); }
+    // What the stage modes share: begin() registers the update and places the hero at x 300
+    // with a wanted speed of 300; pause() and resume() act on the element layer and the update;
+    // a mode's destructor first lets go of the element layer, which frees what it lists (the
+    // hero included) when the strips are released.
+    void beginStage();
+    void pauseStage();
+    void resumeStage();
+    void detachFromElements();
     // The hero's state, or -1 without a hero.
     int playerState();
 
@@ -230,6 +238,18 @@ protected:
     void releasePerspective();
     // Adds a strip over the ones added before it, shown or hidden.
     void addLayer(PerspectiveLayer* layer, bool visible);
+    // addLayer for a strip whose reference the mode hands over: releaseOwnedLayers releases it.
+    template <typename T>
+    T* addOwnedLayer(T* layer, bool visible) {
+        m_ownedLayers.push_back(layer);
+        addLayer(layer, visible);
+        return layer;
+    }
+    // Takes the parallax group off the view and releases it and every owned strip (the element
+    // layer among them frees its elements and the ground body, so the world must still exist).
+    void releaseOwnedLayers();
+    // The owned strips in the order added.
+    std::vector<PerspectiveLayer*> m_ownedLayers;
     // A tile strip drawing its tiles from a new source that reads `list`, kept in `source`.
     MornLayer* tileLayer(std::unique_ptr<ElementGenerator>& source, const char* list, float rate, float y, float a,
                          float b);

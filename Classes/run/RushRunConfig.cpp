@@ -18,7 +18,6 @@ const char* const kWater = "water";
 
 // Metres into land below which the stretch is the plain start-of-land segment.
 constexpr float kLandStartMetres = 50.0f;
-constexpr float kWaterStartMetres = 130.0f;
 constexpr float kWaterEndMetres = 1850.0f;
 
 std::string segmentName(const std::string& stem, long number) { return stem + std::to_string(number) + ".txt"; }
@@ -30,7 +29,20 @@ std::string numbered(const std::string& stem, long n) {
 
 }  // namespace
 
-RushRunConfig::RushRunConfig() = default;
+RushRunConfig::RushRunConfig()
+    : RushRunConfig(Rules{FOLDER, 1, true, 130.0f, "waterelements_", 100.0f, &RushRunConfig::defaultObstacleShift,
+                          false, &RushRunConfig::m_catchPetTick}) {}
+
+RushRunConfig::RushRunConfig(const Rules& rules) : m_rules(rules), m_groupNumber(rules.firstGroup) {}
+
+float RushRunConfig::defaultObstacleShift(const Seat& seat) {
+    const std::string& kind = seat.m_kind;
+    if (seat.m_variantCount == 1 && (kind == "back_yangtuo" || kind == "back_qiuyu" || kind == "boy_girl_qiuyu" ||
+                                     kind == "back_pig" || kind == "boy_girl")) {
+        return 100.0f;
+    }
+    return seat.m_variantCount > 1 ? 60.0f * static_cast<float>(seat.m_variantCount) : 0.0f;
+}
 
 RushRunConfig::~RushRunConfig() { end(); }
 
@@ -50,11 +62,12 @@ void RushRunConfig::update(float) {
 
     if (data->getIsCatchPet()) {
         if (m_rushRun->hasCatchPet()) {
-            if (m_catchPetTick % 100 == 0) {
-                m_catchPetTick = 0;
+            int& tick = *m_rules.catchPetTick;
+            if (tick % 100 == 0) {
+                tick = 0;
                 m_rushRun->generateCatchPetBarrier();
             }
-            ++m_catchPetTick;
+            ++tick;
         }
         return;
     }
@@ -96,10 +109,13 @@ void RushRunConfig::updateLand(float heroX, float metres) {
     }
 
     if (m_groupNumber == 0) {
-        const long r = lrand48() % 10000;
-        // About one time in ten a normal run gets a rest segment, unless the chief is around.
-        const bool rest = r >= 5001 && r <= 5999 && data->getRunType() == 0 && !data->getIsVHeadAppear() &&
-                          !m_rushRun->isPlayerHoldVHead();
+        bool rest = false;
+        if (m_rules.restSegments) {
+            const long r = lrand48() % 10000;
+            // About one time in ten a normal run gets a rest segment, unless the chief is around.
+            rest = r >= 5001 && r <= 5999 && data->getRunType() == 0 && !data->getIsVHeadAppear() &&
+                   !m_rushRun->isPlayerHoldVHead();
+        }
         if (!rest) {
             m_groupNumber = static_cast<int>(lrand48() % 3) * 5 + 1;
             if (heroX > 100000.0f) m_groupNumber = static_cast<int>(lrand48() % 6) * 5 + 1;
@@ -130,7 +146,7 @@ void RushRunConfig::readPropSegment() {
 
 bool RushRunConfig::updateWater(float metres) {
     const float intoWater = metres - ZelqData::getInstance()->getWaterStartPoint();
-    if (intoWater < kWaterStartMetres) {
+    if (intoWater < m_rules.waterStartMetres) {
         m_advanceCounter = 1;
         m_groupNumber = 0;
         updateRunwayElements("waterelements_0.txt", false);
@@ -154,7 +170,7 @@ bool RushRunConfig::updateWater(float metres) {
     }
     if (lrand48() % 6 == 0) {
         const long m = lrand48();
-        updateRunwayElements(segmentName("waterelements_", m % 10 + 1), true);
+        updateRunwayElements(segmentName(m_rules.wideWaterStem, m % 10 + 1), true);
         if (m_advanceCounter < INT_MAX) ++m_advanceCounter;
         return false;
     }
@@ -177,7 +193,7 @@ void RushRunConfig::updateRunwayElements(const std::string& fileName, bool wide)
     if (!m_rushRun) return;
 
     m_rushRun->updataMapInfo(fileName);
-    m_reader.getElementPostion((std::string(FOLDER) + fileName).c_str());
+    m_reader.getElementPostion((std::string(m_rules.folder) + fileName).c_str());
     // Taken out before spawning: a callback that reaches back into the scheduler finds an
     // empty list instead of one that changes under this loop.
     std::vector<Seat> seats;
@@ -198,27 +214,19 @@ void RushRunConfig::updateRunwayElements(const std::string& fileName, bool wide)
             if (data->getIsTaskMode() && seat.m_kind == taskProp) continue;
             PropInfo info;
             info.m_name = seat.m_kind;
-            info.m_position = engine::Vec2(x, std::trunc(y - 100.0f));
+            info.m_position = engine::Vec2(x, std::trunc(y - m_rules.propDrop));
             m_rushRun->onGenerateProp(info);
         } else if (category == "obstacles") {
             BarrierInfo info;
             info.m_name = seat.m_kind;
             info.m_variantCount = seat.m_variantCount;
-            float placedX = x;
-            const std::string& kind = seat.m_kind;
-            if (seat.m_variantCount == 1 && (kind == "back_yangtuo" || kind == "back_qiuyu" || kind == "boy_girl_qiuyu" ||
-                                             kind == "back_pig" || kind == "boy_girl")) {
-                placedX += 100.0f;
-            } else if (seat.m_variantCount > 1) {
-                placedX += 60.0f * static_cast<float>(seat.m_variantCount);
-            }
-            info.m_position = engine::Vec2(placedX, y - 100.0f);
+            info.m_position = engine::Vec2(x + m_rules.obstacleShift(seat), y - 100.0f);
             m_rushRun->onGenerateBarrier(info);
         } else if (category == "villager") {
             VillagerInfo info;
             info.m_name = seat.m_kind;
             info.m_position = engine::Vec2(x, 0.0f);
-            info.m_speed = 150.0f;
+            info.m_speed = m_rules.randomVillagerSpeed ? 100.0f + static_cast<float>(lrand48() % 200) : 150.0f;
             m_rushRun->onGenerateVillager(info);
         } else if (category == "pet") {
             RidableAnimalInfo info;

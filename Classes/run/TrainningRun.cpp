@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kStateDead = 7;
 constexpr float kHeroStartX = 300.0f;
-constexpr float kHeroStartSpeed = 300.0f;
 // Share of the hero's height the distant and the near land strips follow.
 constexpr float kFarHeightShare = 0.1f;
 constexpr float kNearHeightShare = 0.22f;
@@ -28,11 +27,7 @@ TrainningRun::TrainningRun() = default;
 
 TrainningRun::~TrainningRun() {
     end();
-    // The element layer frees what it lists (the hero included) as it goes; nothing may still
-    // point there afterwards, and the listener must not reach into a scene being torn down.
-    if (m_player && m_player->getLayer()) m_player = nullptr;
-    if (m_elementsLayer) m_elementsLayer->setRemovalListener(nullptr);
-    forgetKeptElements();
+    detachFromElements();
     releaseLayers();
 }
 
@@ -146,22 +141,13 @@ void TrainningRun::loadAllLayer() {
     m_secondGround->setVisable(false);
 }
 
-void TrainningRun::begin() {
-    scheduleModeUpdate();
-    if (m_player && m_elementsLayer) m_player->beginAt(m_elementsLayer, kHeroStartX, kHeroStartSpeed);
-}
+void TrainningRun::begin() { beginStage(); }
 
 void TrainningRun::end() { unscheduleModeUpdate(); }
 
-void TrainningRun::pause() {
-    if (m_elementsLayer) m_elementsLayer->pause();
-    pauseModeUpdate();
-}
+void TrainningRun::pause() { pauseStage(); }
 
-void TrainningRun::resume() {
-    if (m_elementsLayer) m_elementsLayer->resume();
-    resumeModeUpdate();
-}
+void TrainningRun::resume() { resumeStage(); }
 
 void TrainningRun::showScene(std::string name) {
     bool land;

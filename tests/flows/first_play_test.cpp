@@ -109,7 +109,8 @@ TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) 
     EXPECT_EQ(report["scenes"], expected) << where;
     ASSERT_EQ(report["stages"].size(), 2u) << where;
     EXPECT_EQ(report["stages"][0].asInt(), 3) << "the first run is the tutorial";
-    EXPECT_EQ(report["stages"][1].asInt(), 0) << "the honour run plays the default stage";
+    const int stage = report["stages"][1].asInt();
+    EXPECT_TRUE(stage >= 0 && stage <= 2) << "the honour run plays the stage the training ground drew";
     // The tutorial's nine talks, its reward and result; the board; the revive offer and the result.
     Json::Value dialogs(Json::arrayValue);
     for (int i = 0; i < 9; ++i) dialogs.append(30011);
@@ -126,8 +127,8 @@ TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) 
     const Json::Value& profile = report["profile"];
     EXPECT_EQ(profile["gold"].asInt(), honour["goldBefore"].asInt() + honour["gold"].asInt());
     EXPECT_EQ(profile["strength"].asInt(), 4) << "a new player's 5 stamina points, one spent on the honour run";
-    EXPECT_EQ(serverBestScore(server->url(), profile["uid"].asString(), 1), honour["score"].asInt())
-        << "the server keeps the run as the player's best on the default stage";
+    EXPECT_EQ(serverBestScore(server->url(), profile["uid"].asString(), stage + 1), honour["score"].asInt())
+        << "the server keeps the run as the player's best on the chapter of the stage played";
 
     // The summary a person reads.
     EXPECT_NE(run.output.find("scenes: logo loading hub loading run hub loading run hub"), std::string::npos)

@@ -318,8 +318,7 @@ TEST_F(HubFlow, BuildingsOpenTheirDialogsAndCloseTheSettingsMenu) {
         EXPECT_FALSE(m_hub->m_menuItems[0]->isVisible()) << "the menu closed first";
     }
 
-    // The training ground draws stage 0, 1 or 2, never the tutorial, and keeps it on the blackboard;
-    // the cave and forest stages are not in this build, so every draw plays the default stage.
+    // The training ground draws stage 0, 1 or 2, never the tutorial, and keeps it on the blackboard.
     std::vector<int> stages;
     for (int i = 0; i < 30; ++i) {
         m_hub->onMianHander(MainScene::TAG_TRAINING);
@@ -329,7 +328,9 @@ TEST_F(HubFlow, BuildingsOpenTheirDialogsAndCloseTheSettingsMenu) {
         EXPECT_EQ(board.param2, ZelqData::getInstance()->getCurrentStage());
         stages.push_back(board.param2);
     }
-    EXPECT_EQ(stages, std::vector<int>(30, GameStageLoader::STAGE_DEFAULT));
+    for (int stage : {GameStageLoader::STAGE_DEFAULT, GameStageLoader::STAGE_CAVE, GameStageLoader::STAGE_FOREST})
+        EXPECT_NE(std::count(stages.begin(), stages.end(), stage), 0) << stage;
+    EXPECT_EQ(std::count(stages.begin(), stages.end(), GameStageLoader::STAGE_TUTORIAL), 0);
 }
 
 TEST_F(HubFlow, ATapOnABuildingOrItsCaptionOpensIt) {

@@ -31,6 +31,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/testing/Harness.h"
+#include "run/CaveRun.h"
+#include "run/ForestRun.h"
 #include "run/GameStageLoader.h"
 #include "run/NodeCamera.h"
 #include "run/TempNode.h"
@@ -324,21 +326,44 @@ TEST_F(RunWorld, OtherStageTagsShowOnlyTheSceneAndItsUpdateDoesNothing) {
     }
 }
 
-// Only the default stage has its mode in this build; a run scene without one would wait for ever.
-TEST_F(RunWorld, TheCaveAndForestStagesPlayTheDefaultStage) {
+// The cave and the forest build their own scheduler and mode, play their music, and keep the
+// stage chosen (the run result goes up with that stage's chapter).
+TEST_F(RunWorld, TheCaveAndForestTagsBuildTheirOwnStage) {
     ZelqData* data = ZelqData::getInstance();
-    for (int tag : {GameStageLoader::STAGE_CAVE, GameStageLoader::STAGE_FOREST}) {
-        SCOPED_TRACE(tag);
-        data->setCurrentStage(tag);
+    struct Case {
+        int tag;
+        const char* music;
+        const char* sceneShown;
+    };
+    for (const Case& c : {Case{GameStageLoader::STAGE_CAVE, "sound/bgm/cave_bgm.mp3", "default"},
+                          Case{GameStageLoader::STAGE_FOREST, "sound/bgm/forest_bgm.ogg", "default"}}) {
+        SCOPED_TRACE(c.tag);
+        data->setCurrentStage(c.tag);
         Scene* scene = RushRunScene::createScene();
         auto* layer = dynamic_cast<RushRunScene*>(scene->getChildByTag(RushRunScene::SCENE_TAG));
         m_harness->runScene(scene);
-        EXPECT_NE(dynamic_cast<TrainningRun*>(layer->rushRun()), nullptr) << "the run has a mode and a hero";
-        EXPECT_NE(layer->m_stageLoader->m_player, nullptr);
-        EXPECT_EQ(data->getCurrentStage(), GameStageLoader::STAGE_DEFAULT) << "the result names the stage played";
+        GameStageLoader* loader = layer->m_stageLoader;
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(loader->m_stageTag, c.tag);
+        EXPECT_EQ(loader->m_rushRunConfig, nullptr);
+        if (c.tag == GameStageLoader::STAGE_CAVE) {
+            EXPECT_NE(dynamic_cast<CaveRun*>(layer->rushRun()), nullptr);
+            EXPECT_NE(loader->m_caveRunConfig, nullptr);
+            EXPECT_EQ(loader->m_forestRunConfig, nullptr);
+        } else {
+            auto* forest = dynamic_cast<ForestRun*>(layer->rushRun());
+            ASSERT_NE(forest, nullptr);
+            EXPECT_EQ(forest->getSceneKind(), ForestRun::SCENE_DEFAULT);
+            EXPECT_NE(loader->m_forestRunConfig, nullptr);
+            EXPECT_EQ(loader->m_caveRunConfig, nullptr);
+        }
+        ASSERT_NE(loader->m_player, nullptr);
+        EXPECT_EQ(data->getCurrentStage(), c.tag) << "the stage played is the stage chosen";
+        EXPECT_EQ(data->getCurrentSceneName(), c.sceneShown);
+        EXPECT_EQ(m_audio->musicFile(), c.music);
+        EXPECT_TRUE(m_audio->musicLoops());
         m_harness->step(30);
         EXPECT_GT(data->getPlayerDistance(), -9.5f) << "the hero runs";
-        EXPECT_EQ(GameStageLoader::playableStage(tag), GameStageLoader::STAGE_DEFAULT);
     }
 }
 

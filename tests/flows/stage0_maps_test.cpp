@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../game/RunMapTestSupport.h"
+#include "GeneratedMapsFixture.h"
 #include "Base/ZelqData.h"
 #include "ShellFlowFixture.h"
 #include "engine/audio/AudioEngine.h"
@@ -65,40 +66,9 @@ const std::set<std::string> kStage0Mounts = {"tiaodan", "caonima"};
 
 using runmap::Recorder;
 
-class Stage0Maps : public ::testing::Test {
+class Stage0Maps : public mapsflow::GeneratedMaps {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvel-maps-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        FileUtils* files = FileUtils::getInstance();
-        m_oldRoot = files->getResourceRoot();
-        files->setResourceRoot(shellflow::resourcesDir());
-        files->setWritablePath(m_dir + "/data");
-        KeyValueStore::getInstance()->openAt(m_dir + "/store.sqlite");
-        AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>());
-        m_harness = std::make_unique<engine::testing::Harness>();
-        ASSERT_TRUE(files->isFileExist(std::string(RushRunConfig::FOLDER) + "waterelements_0.txt"))
-            << "the generated maps are missing under " << shellflow::resourcesDir() << " (target korvel_maps)";
-        ZelqData* data = ZelqData::getInstance();
-        data->setCurrentSceneName("default");
-        data->setStartPointOnLand(0);
-        data->setWaterStartPoint(0);
-        data->setIsVHeadAppear(false);
-        data->setRunType(0);
-        data->setIsCatchPet(false);
-        data->setIsTaskMode(false);
-        data->setIsTaskComplete(false);
-    }
-    void TearDown() override {
-        SpriteFrameCache::getInstance()->removeSpriteFrames();
-        TextureCache::destroyInstance();
-        m_harness.reset();
-        KeyValueStore::getInstance()->openAt(m_dir + "/closed.sqlite");
-        FileUtils::getInstance()->setResourceRoot(m_oldRoot);
-        std::error_code error;
-        std::filesystem::remove_all(m_dir, error);
-    }
+    Stage0Maps() : GeneratedMaps(std::string(RushRunConfig::FOLDER) + "waterelements_0.txt") {}
 
     // The records one segment file gives as the first read of a run (segment start 0).
     static Recorder place(const std::string& name) {
@@ -108,10 +78,6 @@ protected:
         config.updateRunwayElements(name, false);
         return recorder;
     }
-
-    std::string m_dir;
-    std::string m_oldRoot;
-    std::unique_ptr<engine::testing::Harness> m_harness;
 };
 
 TEST_F(Stage0Maps, EverySegmentTheSchedulerCanComposeExistsAndParses) {

@@ -11,6 +11,7 @@
 
 #include "ActorsTestSupport.h"
 #include "actors/Barrier.h"
+#include "actors/BarrierToWater.h"
 #include "actors/Coin.h"
 #include "actors/Collisions.h"
 #include "actors/Prop.h"
@@ -298,6 +299,56 @@ TEST_F(CollisionsTest, InWaterNothingStandsOnTheGround) {
     wet->beginAt(m_layer, engine::Vec2(900.0f, 130.0f), engine::Vec2::ZERO);
     step(30);
     EXPECT_LT(wet->getBody()->GetPosition().y * 32.0f, 90.0f);
+}
+
+// A fish the hero touches dies, sinks and hurts him once; a jellyfish is pushed on at every
+// touch, up or down away from him; each touch counts. The row comes before the prop row.
+TEST_F(CollisionsTest, FishDieOnceAndJellyfishArePushedAtEveryTouch) {
+    ZelqData* data = ZelqData::getInstance();
+    data->setPlayerHintFishNum(0);
+    actors_test::StandInHero* h = hero(600.0f, 300.0f);
+    h->Invincible(100.0f, false);  // the hero's hurt is his own; here only the obstacle's side counts
+    auto* fish = new BarrierToWater(BarrierToWater::Fish);
+    fish->beginAt(m_layer, engine::Vec2(610.0f, 300.0f), 0.0f);
+    EXPECT_FLOAT_EQ(fish->getBody()->GetGravityScale(), 0.0f);
+    EXPECT_TRUE(fish->getBody()->GetFixtureList()->IsSensor());
+    step();
+    EXPECT_TRUE(fish->getIsDeath());
+    EXPECT_EQ(data->getPlayerHintFishNum(), 1);
+    EXPECT_FLOAT_EQ(fish->getBody()->GetGravityScale(), 0.1f);
+    const std::string knock = fish->getKnockOutMovement();
+    EXPECT_TRUE(knock == "death_fish" || knock == "death_fish_a" || knock == "death_fish_b") << knock;
+
+    // Away and back: a dead fish is skipped.
+    h->getBody()->SetTransform(b2Vec2(1200.0f / 32.0f, 300.0f / 32.0f), 0.0f);
+    step(2);
+    h->getBody()->SetTransform(b2Vec2(fish->getBody()->GetPosition().x, fish->getBody()->GetPosition().y), 0.0f);
+    step(2);
+    EXPECT_EQ(data->getPlayerHintFishNum(), 1);
+
+    // A jellyfish more than 80 px above the hero drifts up; touched again, pushed again.
+    auto* jelly = new BarrierToWater(BarrierToWater::Jellyfish);
+    jelly->beginAt(m_layer, engine::Vec2(3000.0f, 500.0f), 0.0f);
+    EXPECT_NE(jelly->getJellyfishSprite(), nullptr);
+    for (int touch = 1; touch <= 2; ++touch) {
+        const b2Vec2 at = jelly->getBody()->GetPosition();
+        h->getBody()->SetTransform(b2Vec2(at.x, at.y - 90.0f / 32.0f), 0.0f);
+        const float vx = jelly->getBody()->GetLinearVelocity().x;
+        step();
+        EXPECT_EQ(data->getPlayerHintFishNum(), 1 + touch);
+        EXPECT_FLOAT_EQ(jelly->getBody()->GetGravityScale(), -0.1f) << "the hero passes below: it drifts up";
+        EXPECT_NEAR(jelly->getBody()->GetLinearVelocity().x - vx, 14.0f, 0.01f);
+        EXPECT_FALSE(jelly->getIsDeath());
+        h->getBody()->SetTransform(b2Vec2(at.x + 40.0f, 300.0f / 32.0f), 0.0f);
+        step(2);
+    }
+    EXPECT_FLOAT_EQ(jelly->getBody()->GetFixtureList()->GetFriction(), 1.0f);
+    // The hero above it pushes it down.
+    auto* low = new BarrierToWater(BarrierToWater::Jellyfish);
+    low->beginAt(m_layer, engine::Vec2(6000.0f, 200.0f), 0.0f);
+    h->getBody()->SetTransform(b2Vec2(6000.0f / 32.0f, 250.0f / 32.0f), 0.0f);
+    step();
+    EXPECT_FLOAT_EQ(low->getBody()->GetGravityScale(), 0.1f);
 }
 
 TEST_F(CollisionsTest, StrangersAreIgnored) {

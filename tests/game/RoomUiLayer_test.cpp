@@ -28,6 +28,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/Texture2D.h"
 #include "run/GameStageLoader.h"
+#include "run/GameUserPropsDlg.h"
 #include "run/PropInfo.h"
 #include "run/RoomUiLayer.h"
 #include "run/RushRun.h"
@@ -453,6 +454,51 @@ TEST_F(HudTest, NoOwnedPropNoOffer) {
     build();
     harness().stepSeconds(5.5f);
     EXPECT_TRUE(opened.empty());
+}
+
+// The real prompts the offers open: beside each other, the run going on under them.
+TEST_F(HudTest, AnOwnedPropPromptIsUsedByATapOrExpiresUntouched) {
+    GameUserPropsDlg::registerFactory();
+    GamePropsData* props = user()->m_props;
+    props->updateById(5002, 3);
+    props->updateById(5005, 1);
+    hero();
+    RoomUiLayer* hud = build();
+    const auto prompts = [hud] {
+        std::vector<GameUserPropsDlg*> found;
+        for (Node* child : hud->getChildren())
+            if (auto* prompt = dynamic_cast<GameUserPropsDlg*>(child)) found.push_back(prompt);
+        return found;
+    };
+    harness().stepSeconds(4.9f);
+    EXPECT_TRUE(prompts().empty());
+    harness().stepSeconds(0.2f);
+    ASSERT_EQ(prompts().size(), 2u);
+    // The magnet's prompt stands at index 0 (x -408), the shield's at index 1; the pop-in is over.
+    harness().stepSeconds(1.0f);
+    ASSERT_NE(prompts()[0]->m_propButton, nullptr);
+    EXPECT_EQ(prompts()[0]->m_content->getPosition(), Vec2(-408, 57));
+    EXPECT_EQ(prompts()[1]->m_content->getPosition(), Vec2(-218, 57));
+
+    // A tap beside the pictures reaches the jump control, not a prompt.
+    relays()->log.clear();
+    harness().tap(Vec2(900, 300));
+    EXPECT_EQ(prompts().size(), 2u);
+    ASSERT_FALSE(relays()->log.empty());
+    EXPECT_EQ(relays()->log.front(), "begin 900,300");
+
+    // A tap on the magnet spends one of three and hands the magnet to the run.
+    harness().tap(Vec2(640 - 408, 380 + 57));
+    EXPECT_EQ(props->getNumById(5002), 2);
+    ASSERT_EQ(m_fake->props.size(), 1u);
+    EXPECT_EQ(m_fake->props[0].m_name, "magnet");
+    ASSERT_EQ(prompts().size(), 1u);
+
+    // The untouched shield prompt goes 3 s after it opened, spending nothing.
+    harness().stepSeconds(2.0f);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(props->getNumById(5005), 1);
+    EXPECT_EQ(m_fake->props.size(), 1u);
 }
 
 TEST_F(HudTest, AnAcceptedOfferSpawnsItsPickupByTheHero) {

@@ -79,7 +79,7 @@ public:
 
 // Takes the built hero out (freed at once, or by the layer's next walk when it is already
 // placed) and puts a steady one at x 300 in its stead.
-inline SteadyHero* standInHero(TrainningRun* run, float speed = 300.0f) {
+inline SteadyHero* standInHero(RushRun* run, float speed = 300.0f) {
     if (Player* built = run->m_player) {
         run->forgetElement(built);
         if (built->getLayer()) {
@@ -96,7 +96,7 @@ inline SteadyHero* standInHero(TrainningRun* run, float speed = 300.0f) {
 }
 
 // Places the stand-in after the mode's begin (the hero's own beginAt may not place it yet).
-inline void placeHero(TrainningRun* run, SteadyHero* hero) {
+inline void placeHero(RushRun* run, SteadyHero* hero) {
     if (!hero->getLayer()) hero->Korvel::beginAt(run->m_elementsLayer, engine::Vec2(300.0f, 0.0f), hero->m_speed);
 }
 

@@ -7,7 +7,6 @@
 namespace mapgen {
 namespace {
 
-const char* const kSegmentFolder = "mapGround/runwayelementsRush/";
 
 // A seeded sequence per file, so each file stays the same when another one changes.
 // std::mt19937's output is fixed by the standard; only its raw numbers are used.
@@ -168,9 +167,28 @@ const Obstacle kPigGroup5{33, "boy_girl", 5, 600, 100};
 const Obstacle kMushroom{41, "obstacles_41", 1, 130, 40};
 const Obstacle kStoneBlock{42, "obstacles_42", 1, 100, 90};
 const Obstacle kBoulder{43, "obstacles_43", 1, 30, 280};
+// The cave's spikes and its ball-fish groups.
+const Obstacle kShortSpikes{27, "shortstonebottom", 1, 10, 70};
+const Obstacle kTallSpikes{26, "tallstonebottom", 1, 10, 240};
+const Obstacle kBackQiuyu{20, "back_qiuyu", 1, 100, 140};
+const Obstacle kQiuyuGroup1{21, "boy_girl_qiuyu", 1, 260, 100};
+const Obstacle kQiuyuGroup3{22, "boy_girl_qiuyu", 3, 400, 100};
+const Obstacle kQiuyuGroup5{23, "boy_girl_qiuyu", 5, 600, 100};
+// The forest's thorn bushes.
+const Obstacle kTallThorns{14, "obstacles_14", 1, 10, 220};
+const Obstacle kShortThorns{15, "obstacles_15", 1, 10, 70};
 
-// The scheduler's shift of an obstacle's x on this stage.
-int placeOffset(const Obstacle& o) {
+// What differs between the stages' segments: the folder, the obstacles with art on the stage in
+// the roles the themes ask for, the mounts, and the scheduler's x shift of an obstacle.
+struct Stage {
+    const char* folder;  // under mapGround/
+    const char* seed;    // put before each file's seed text ("" keeps the default stage's files)
+    Obstacle shortLow, tallHigh, backA, backB, groupA1, groupB1, groupA3, groupB3, groupA5, groupB5;
+    std::vector<int> mounts;
+    int (*shift)(const Obstacle& o);
+};
+
+int rushShift(const Obstacle& o) {
     const std::string kind = o.kind;
     if (o.variant == 1 && (kind == "back_yangtuo" || kind == "back_qiuyu" || kind == "boy_girl_qiuyu" ||
                            kind == "back_pig" || kind == "boy_girl")) {
@@ -178,6 +196,29 @@ int placeOffset(const Obstacle& o) {
     }
     return o.variant > 1 ? 60 * o.variant : 0;
 }
+int caveShift(const Obstacle& o) {
+    const std::string kind = o.kind;
+    if (kind == "shortstonebottom" || kind == "tallstonebottom" || kind == "boy_girl") return 50;
+    return kind == "obstacles_40" ? 40 : 0;
+}
+int forestShift(const Obstacle& o) {
+    const std::string kind = o.kind;
+    if (kind == "boy_girl") return 240;
+    if (kind == "obstacles_14" || kind == "obstacles_15") return 20;
+    if (kind == "obstacles_43") return 100;
+    return kind == "obstacles_40" ? 40 : 0;
+}
+
+// Default stage: the alpaca and the bouncing ball; cave: the ball fish; forest: the pig.
+const Stage kRush{"runwayelementsRush", "",
+                  kShortFence, kTallFence, kBackYangtuo, kBackPig, kYangtuoGroup1, kPigGroup1, kYangtuoGroup3,
+                  kPigGroup3, kYangtuoGroup5, kPigGroup5, {30, 31}, &rushShift};
+const Stage kCave{"runwayelementsCave", "cave/",
+                  kShortSpikes, kTallSpikes, kBackQiuyu, kBackQiuyu, kQiuyuGroup1, kQiuyuGroup1, kQiuyuGroup3,
+                  kQiuyuGroup3, kQiuyuGroup5, kQiuyuGroup5, {21}, &caveShift};
+const Stage kForest{"runwayelementsForest", "forest/",
+                    kShortThorns, kTallThorns, kBackPig, kBackPig, kPigGroup1, kPigGroup1, kPigGroup3, kPigGroup3,
+                    kPigGroup5, kPigGroup5, {1}, &forestShift};
 
 // sin(2 pi i / 16) x 1000: waves and rings without floating-point functions, so every machine
 // writes the same numbers.
@@ -191,13 +232,13 @@ std::string code2(int code) { return (code < 10 ? "0" : "") + std::to_string(cod
 
 class Segment {
 public:
-    explicit Segment(int width = 1280) : m_width(width) {}
+    explicit Segment(const Stage& stage, int width = 1280) : m_folder(stage.folder), m_width(width) {}
 
     void add(const std::string& category, int code, int x, int y) {
         Json::Value entry(Json::objectValue);
         entry["x"] = x;
         entry["y"] = y;
-        entry["blockname"] = "runwayelementsRush/" + category + "_" + code2(code) + ".png";
+        entry["blockname"] = m_folder + "/" + category + "_" + code2(code) + ".png";
         // Pickups, obstacles and actors go in separate groups, as the editor writes them.
         Json::Value& group = category == "gold" || category == "watergold" ? m_pickups
                              : category == "obstacles" || category == "waterobstacles" ? m_obstacles
@@ -236,6 +277,7 @@ public:
     }
 
 private:
+    std::string m_folder;
     int m_width;
     Json::Value m_obstacles{Json::arrayValue};
     Json::Value m_pickups{Json::arrayValue};
@@ -244,25 +286,25 @@ private:
 
 // Obstacles by theme: a group of five segments keeps one theme. (Each list is built in place:
 // assigning a braced list to an empty vector draws a false null-pointer warning from GCC 12.)
-std::vector<Obstacle> themeBase(int theme) {
+std::vector<Obstacle> themeBase(const Stage& st, int theme) {
     switch (theme) {
-        case 0: return {kShortFence, kMushroom, kStoneBlock, kBackYangtuo};
-        case 1: return {kBackYangtuo, kBackPig, kYangtuoGroup1, kPigGroup1, kShortFence};
-        case 2: return {kYangtuoGroup1, kPigGroup1, kYangtuoGroup3, kPigGroup3, kTallFence, kStoneBlock};
-        case 3: return {kShortFence, kMushroom, kBackYangtuo, kBackPig, kPigGroup1};
-        case 4: return {kTallFence, kBoulder, kYangtuoGroup3, kPigGroup3, kStoneBlock};
+        case 0: return {st.shortLow, kMushroom, kStoneBlock, st.backA};
+        case 1: return {st.backA, st.backB, st.groupA1, st.groupB1, st.shortLow};
+        case 2: return {st.groupA1, st.groupB1, st.groupA3, st.groupB3, st.tallHigh, kStoneBlock};
+        case 3: return {st.shortLow, kMushroom, st.backA, st.backB, st.groupB1};
+        case 4: return {st.tallHigh, kBoulder, st.groupA3, st.groupB3, kStoneBlock};
         default:
-            return {kShortFence, kTallFence, kBackYangtuo, kBackPig, kYangtuoGroup1, kPigGroup1, kYangtuoGroup3,
-                    kPigGroup3, kMushroom, kStoneBlock, kBoulder};
+            return {st.shortLow, st.tallHigh, st.backA,     st.backB,      st.groupA1, st.groupB1,
+                    st.groupA3, st.groupB3, kMushroom, kStoneBlock, kBoulder};
     }
 }
 
-std::vector<Obstacle> themeObstacles(int theme, int band) {
-    std::vector<Obstacle> list = themeBase(theme);
+std::vector<Obstacle> themeObstacles(const Stage& st, int theme, int band) {
+    std::vector<Obstacle> list = themeBase(st, theme);
     // Further out every theme mixes in the high and the wide obstacles: the tall fence and the
     // boulder want a second jump, the groups of five a long one.
-    if (band >= 2) list.insert(list.end(), {kTallFence, kBoulder, kYangtuoGroup3, kPigGroup3});
-    if (band >= 3 || (band == 2 && theme >= 4)) list.insert(list.end(), {kYangtuoGroup5, kPigGroup5});
+    if (band >= 2) list.insert(list.end(), {st.tallHigh, kBoulder, st.groupA3, st.groupB3});
+    if (band >= 3 || (band == 2 && theme >= 4)) list.insert(list.end(), {st.groupA5, st.groupB5});
     return list;
 }
 
@@ -271,7 +313,8 @@ int minGap(int band) { return band == 1 ? 680 : (band == 2 ? 600 : 540); }
 
 // Places obstacles left to right inside [left, kRegionRight] with the band's gap between them,
 // each with a coin arc over it, and coin lines on the clear ground between.
-void placeObstacles(Segment& segment, Rng& rng, const std::vector<Obstacle>& kinds, int wanted, int band, int left) {
+void placeObstacles(const Stage& stage, Segment& segment, Rng& rng, const std::vector<Obstacle>& kinds, int wanted,
+                    int band, int left) {
     struct Placed {
         Obstacle o;
         int from, to;  // extent on the runway, segment x
@@ -289,7 +332,7 @@ void placeObstacles(Segment& segment, Rng& rng, const std::vector<Obstacle>& kin
     int clearFrom = 40;
     for (const Placed& p : placed) {
         const int centre = (p.from + p.to) / 2;
-        segment.add("obstacles", p.o.code, centre - placeOffset(p.o), 100);
+        segment.add("obstacles", p.o.code, centre - stage.shift(p.o), 100);
         const bool high = p.o.height > 150;
         segment.coinArc(centre, (p.to - p.from) / 2 + 150, high ? kDoubleArc : kSingleArc, high);
         if (p.from - 200 - clearFrom >= 3 * kCoinStep) segment.coinLine(clearFrom, p.from - 200, kCoinGroundY);
@@ -310,17 +353,19 @@ void openGround(Segment& segment, Rng& rng, int from, int to) {
 }
 
 int villagerCode(Rng& rng) { return rng.range(1, 6); }
-// Mounts with art on the default stage: the alpaca and the bouncing ball.
-int mountCode(Rng& rng) { return rng.chance(50) ? 30 : 31; }
+int mountCode(const Stage& stage, Rng& rng) {
+    if (stage.mounts.size() == 2) return rng.chance(50) ? stage.mounts[0] : stage.mounts[1];
+    return stage.mounts.front();
+}
 
-Json::Value landSegment(int band, int group) {
-    Rng rng("elements" + std::to_string(band) + "_" + std::to_string(group));
-    Segment segment;
+Json::Value landSegment(const Stage& stage, int band, int group) {
+    Rng rng(std::string(stage.seed) + "elements" + std::to_string(band) + "_" + std::to_string(group));
+    Segment segment(stage);
     if (group == 0) {
         // A rest: coins, sometimes a villager to knock over or a mount to ride.
         openGround(segment, rng, 60, 1220);
         if (rng.chance(50)) segment.add("villager", villagerCode(rng), rng.range(200, 500), 0);
-        if (rng.chance(35)) segment.add("pet", mountCode(rng), rng.range(600, 900), 0);
+        if (rng.chance(35)) segment.add("pet", mountCode(stage, rng), rng.range(600, 900), 0);
         return segment.json();
     }
     const int theme = ((group - 1) / 5) % 6;
@@ -329,11 +374,11 @@ Json::Value landSegment(int band, int group) {
     int left = kRegionLeft;
     if ((theme == 5 && step == 0) || (theme == 1 && step == 4)) {
         // A mount first, with open ground to get on it.
-        segment.add("pet", theme == 1 ? 30 : mountCode(rng), 220, 0);
+        segment.add("pet", theme == 1 ? stage.mounts.front() : mountCode(stage, rng), 220, 0);
         openGround(segment, rng, 60, 700);
         left = 800;
         wanted = 1;
-        placeObstacles(segment, rng, themeObstacles(theme, band), wanted, band, left);
+        placeObstacles(stage, segment, rng, themeObstacles(stage, theme, band), wanted, band, left);
         return segment.json();
     }
     if ((theme == 3 && step == 1) || step == 3) {
@@ -343,7 +388,7 @@ Json::Value landSegment(int band, int group) {
         left = 760;
         wanted = 1;
     }
-    placeObstacles(segment, rng, themeObstacles(theme, band), wanted, band, left);
+    placeObstacles(stage, segment, rng, themeObstacles(stage, theme, band), wanted, band, left);
     return segment.json();
 }
 
@@ -353,9 +398,9 @@ int propCode(int n) {
     return codes[n];
 }
 
-Json::Value propSegment(int n) {
-    Rng rng("daoju_" + std::to_string(n));
-    Segment segment;
+Json::Value propSegment(const Stage& stage, int n) {
+    Rng rng(std::string(stage.seed) + "daoju_" + std::to_string(n));
+    Segment segment(stage);
     // It lands on the same stretch as the next land segment: only the prop and a ring of coins,
     // at a height the hero reaches running or in a low jump.
     const int x = rng.range(480, 800);
@@ -365,16 +410,16 @@ Json::Value propSegment(int n) {
 }
 
 // The stretch at the start of land and of water: coins only, the same in both.
-Json::Value startSegment() {
-    Segment segment;
+Json::Value startSegment(const Stage& stage) {
+    Segment segment(stage);
     segment.coinLine(200, 1100, kCoinGroundY);
     return segment.json();
 }
 
 // Water: the hero swims between about 120 and 480 px, steered by dragging.
-Json::Value waterSegment(const std::string& name, int fish, bool swimmers, int width) {
-    Rng rng(name);
-    Segment segment(width);
+Json::Value waterSegment(const Stage& stage, const std::string& name, int fish, bool swimmers, int width) {
+    Rng rng(stage.seed + name);
+    Segment segment(stage, width);
     const int phase = rng.range(0, 6);
     for (int x = 80, i = 0; x < width - 40; x += 60, ++i) {
         const int y = 300 + 140 * sineMilli(i + phase) / 1000;
@@ -390,9 +435,19 @@ Json::Value waterSegment(const std::string& name, int fish, bool swimmers, int w
     return segment.json();
 }
 
-Json::Value waterPropSegment(int k) {
-    Rng rng("waterdaoju_" + std::to_string(k));
-    Segment segment;
+// The cave's and the forest's wide water segments: a long wave of coins, nothing in the way.
+Json::Value waterGoldSegment(const Stage& stage, int n) {
+    Rng rng(std::string(stage.seed) + "watergold_" + std::to_string(n));
+    Segment segment(stage, 2560);
+    const int phase = rng.range(0, 15);
+    for (int x = 80, i = 0; x < 2520; x += 50, ++i)
+        segment.waterCoin(x, 300 + 160 * sineMilli(i / 2 + phase) / 1000, i % 8 == 7);
+    return segment.json();
+}
+
+Json::Value waterPropSegment(const Stage& stage, int k) {
+    Rng rng(std::string(stage.seed) + "waterdaoju_" + std::to_string(k));
+    Segment segment(stage);
     static const int codes[8] = {0, 1, 3, 0, 5, 0, 8, 6};  // magnet, shield, heart, glide, golddouble
     const int x = rng.range(400, 900);
     segment.add("prop", codes[k], x, 400);
@@ -402,7 +457,7 @@ Json::Value waterPropSegment(int k) {
 
 }  // namespace
 
-std::vector<MapFile> stage0Tiles() {
+std::vector<MapFile> tiles() {
     std::vector<MapFile> files;
     for (const TileList& list : tileLists()) {
         Json::Value listJson(Json::objectValue);
@@ -420,38 +475,60 @@ std::vector<MapFile> stage0Tiles() {
     return files;
 }
 
-std::vector<MapFile> stage0Segments() {
+namespace {
+
+std::vector<MapFile> stageSegments(const Stage& stage) {
     std::vector<MapFile> files;
-    const std::string folder = kSegmentFolder;
-    files.push_back({folder + "waterelements_0.txt", startSegment()});
+    const std::string folder = std::string("mapGround/") + stage.folder + "/";
+    const bool rests = &stage != &kCave;  // the cave never reads a rest segment
+    files.push_back({folder + "waterelements_0.txt", startSegment(stage)});
     for (int band = 1; band <= 3; ++band)
-        for (int group = 0; group <= 30; ++group)
+        for (int group = rests ? 0 : 1; group <= 30; ++group)
             files.push_back({folder + "elements" + std::to_string(band) + "_" + std::to_string(group) + ".txt",
-                             landSegment(band, group)});
+                             landSegment(stage, band, group)});
     for (int n = 0; n < 12; ++n)
         if (n != 7)
-            files.push_back({folder + "daoju_" + (n < 10 ? "0" : "") + std::to_string(n) + ".txt", propSegment(n)});
+            files.push_back(
+                {folder + "daoju_" + (n < 10 ? "0" : "") + std::to_string(n) + ".txt", propSegment(stage, n)});
     // The first water group of a run: easy, one fish more every other segment.
     for (int g = 1; g <= 15; ++g) {
         const std::string name = "waterelements_0_" + std::to_string(g);
-        files.push_back({folder + name + ".txt", waterSegment(name, 1 + ((g - 1) % 5) / 2, false, 1280)});
+        files.push_back({folder + name + ".txt", waterSegment(stage, name, 1 + ((g - 1) % 5) / 2, false, 1280)});
     }
-    // 1 to 10 are also read as wide segments (the next one then starts 1280 + 1280 px on).
+    // On the default stage 1 to 10 are also read as wide segments (the next one then starts
+    // 1280 + 1280 px on); the cave and the forest read watergold_1 to 10 wide instead.
+    const bool wideGroups = &stage == &kRush;
     for (int g = 1; g <= 45; ++g) {
         const std::string name = "waterelements_" + std::to_string(g);
-        const bool wide = g <= 10;
+        const bool wide = wideGroups && g <= 10;
         files.push_back({folder + name + ".txt",
-                         waterSegment(name, wide ? 2 : 2 + ((g - 1) % 5) / 3, g % 4 == 0, wide ? 2560 : 1280)});
+                         waterSegment(stage, name, wide ? 2 : 2 + ((g - 1) % 5) / 3, g % 4 == 0, wide ? 2560 : 1280)});
     }
+    if (!wideGroups)
+        for (int n = 1; n <= 10; ++n)
+            files.push_back({folder + "watergold_" + std::to_string(n) + ".txt", waterGoldSegment(stage, n)});
     for (int k : {1, 2, 4, 6, 7})
-        files.push_back({folder + "waterdaoju_0" + std::to_string(k) + ".txt", waterPropSegment(k)});
+        files.push_back({folder + "waterdaoju_0" + std::to_string(k) + ".txt", waterPropSegment(stage, k)});
     return files;
 }
 
-std::vector<MapFile> stage0Maps() {
-    std::vector<MapFile> files = stage0Tiles();
-    std::vector<MapFile> segments = stage0Segments();
-    files.insert(files.end(), segments.begin(), segments.end());
+}  // namespace
+
+std::vector<MapFile> segments(int stage) {
+    switch (stage) {
+        case 0: return stageSegments(kRush);
+        case 1: return stageSegments(kCave);
+        case 2: return stageSegments(kForest);
+        default: return {};
+    }
+}
+
+std::vector<MapFile> allMaps() {
+    std::vector<MapFile> files = tiles();
+    for (int stage = 0; stage <= 2; ++stage) {
+        std::vector<MapFile> more = segments(stage);
+        files.insert(files.end(), more.begin(), more.end());
+    }
     return files;
 }
 

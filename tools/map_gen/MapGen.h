@@ -1,8 +1,8 @@
 #pragma once
-// The map files of the default stage, built in memory: the six tile lists with their four
-// blocks each, and every runway segment file the default-stage segment scheduler can compose
-// (land groups of every distance band, rest and prop segments, the water groups and props).
-// Output is the same on every run and machine.
+// The map files of the default, cave and forest stages, built in memory: the six tile lists with
+// their four blocks each, and every runway segment file each stage's segment scheduler can
+// compose in its folder (land groups of every distance band, rest and prop segments, the water
+// groups, wide segments and props). Output is the same on every run and machine.
 #include <string>
 #include <vector>
 
@@ -16,12 +16,13 @@ struct MapFile {
 };
 
 // Every file, tile lists first.
-std::vector<MapFile> stage0Maps();
+std::vector<MapFile> allMaps();
 
 // The tile lists and their blocks.
-std::vector<MapFile> stage0Tiles();
-// The runway segment files of "mapGround/runwayelementsRush/".
-std::vector<MapFile> stage0Segments();
+std::vector<MapFile> tiles();
+// The runway segment files of a stage (0 "runwayelementsRush", 1 "runwayelementsCave",
+// 2 "runwayelementsForest" under "mapGround/"); none for another number.
+std::vector<MapFile> segments(int stage);
 
 // The text written for a file: indented JSON ending with a newline.
 std::string toText(const Json::Value& json);

@@ -1,4 +1,4 @@
-// korvel-maps <Resources dir>: writes the default stage's map files under <dir>/mapGround/.
+// korvel-maps <Resources dir>: writes the map files of the three stages under <dir>/mapGround/.
 // Files already holding the right bytes are left alone; files an earlier run wrote that are no
 // longer made are removed (the list is kept in mapGround/.korvel-maps-files). Nothing else in
 // the Resources tree is touched.
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
     std::set<std::string> written;
     int changed = 0;
-    for (const mapgen::MapFile& file : mapgen::stage0Maps()) {
+    for (const mapgen::MapFile& file : mapgen::allMaps()) {
         const std::string text = mapgen::toText(file.json);
         const fs::path path = root / file.path;
         std::string old;
