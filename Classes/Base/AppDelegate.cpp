@@ -7,6 +7,7 @@
 #include "Base/ZelqLogoScene.h"
 #include "competition/ChallengeConfirmDialog.h"
 #include "competition/EndlessDialog.h"
+#include "home/HomeDlg.h"
 #include "home/MainScene.h"
 #include "home/PropShowDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -40,6 +41,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     EndlessDialog::registerFactory();
     ChallengeConfirmDialog::registerFactory();
     GuideDescDlg::registerFactory();
+    HomeDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

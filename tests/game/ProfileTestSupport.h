@@ -32,9 +32,18 @@ namespace profile_test {
 
 inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
+// The repository's assets folder.
+inline std::string assetsDir() {
+#ifdef KORVEL_ASSETS_DIR
+    return KORVEL_ASSETS_DIR;
+#else
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets").string();
+#endif
+}
+
 // The authored tables the local server serves, in the repository beside the tests.
 inline std::string shippedTable(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "tables";
+    std::filesystem::path dir = std::filesystem::path(assetsDir()) / "tables";
     std::ifstream in(dir / name);
     std::stringstream text;
     text << in.rdbuf();
@@ -44,7 +53,7 @@ inline std::string shippedTable(const std::string& name) {
 // Every content manifest in the repository, parsed; a file that does not parse is passed over.
 inline std::vector<Json::Value> contentManifests() {
     std::vector<Json::Value> manifests;
-    std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "manifest";
+    std::filesystem::path dir = std::filesystem::path(assetsDir()) / "manifest";
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());

@@ -50,7 +50,13 @@ inline std::string readText(const fs::path& p) {
     return s.str();
 }
 
-// The repository's assets folder, found from this file's place in the tree.
-inline fs::path repoAssets() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets"; }
+// The repository's assets folder: as the build names it, else found from this file's place in the tree.
+inline fs::path repoAssets() {
+#ifdef KORVEL_ASSETS_DIR
+    return fs::path(KORVEL_ASSETS_DIR);
+#else
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+#endif
+}
 
 }  // namespace content_test
