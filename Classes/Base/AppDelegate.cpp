@@ -10,6 +10,7 @@
 #include "home/HomeDlg.h"
 #include "home/MainScene.h"
 #include "home/PropShowDlg.h"
+#include "home/TaskModeDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/Director.h"
@@ -42,6 +43,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ChallengeConfirmDialog::registerFactory();
     GuideDescDlg::registerFactory();
     HomeDlg::registerFactory();
+    TaskModeDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

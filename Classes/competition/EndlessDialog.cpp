@@ -782,22 +782,7 @@ void EndlessDialog::setGameData() {
         SceneManager::getInstance()->changeScene(SceneManager::TAG_MAIN);
 }
 
-void EndlessDialog::notifyTiliNotEnough() {
-    CommonDialog* box = CommonDialog::create();
-    if (!box) return;
-    box->setButtonColorAndText(CommonDialog::COLOR_YELLOW, nullptr, CommonDialog::POS_CLOSE, false);
-    box->setButtonColorAndText(CommonDialog::COLOR_GREEN,
-                               engine::Sprite::createWithSpriteFrameName("ui_wenzi_goumaitili.png"),
-                               CommonDialog::POS_OK, true);
-    box->setRichText(ZelqData::getInstance()->getLanguageText("tilinotenough"), engine::Vec2(430, 178),
-                     engine::Size(480, 100), 30, "Arial", engine::Vec2::ZERO);
-    box->setOKCallBack(&EndlessDialog::purchaseTili, this);
-    EventData* record = EventData::create();
-    record->m_dialogId = kCommonDialogId;
-    record->m_showType = 1;
-    record->m_parent = this;
-    box->show(record);
-}
+void EndlessDialog::notifyTiliNotEnough() { ZelqData::getInstance()->showTiliShortBox(this, &EndlessDialog::purchaseTili, this); }
 
 void EndlessDialog::purchaseTili() { payCallBack(); }
 

@@ -226,31 +226,9 @@ void HomeDlg::onExit() {
 // ---- Layout ----
 
 void HomeDlg::addBgLayer() {
-    engine::Sprite* frame = engine::Sprite::create("ui/public/ui_kuang.png");
-    frame->setPosition(engine::Vec2(640, 367));
-    m_topLayer->addChild(frame);
-    engine::Sprite* title = Tools::spriteOfFrame("ui_gonggong_jiayuan.png");
-    title->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-    title->setPosition(engine::Vec2(560, 686));
-    m_topLayer->addChild(title, 1);
-    Button* closeButton = Button::create("ui_gonggong_guanbianniu.png");
-    const engine::Size closeSize = closeButton->getContentSize();
-    closeButton->setPosition(engine::Vec2(1142 + closeSize.width / 2, 679 - closeSize.height / 2));
-    // The button is our descendant, so it never outlives this dialog.
-    closeButton->setOnClicked([this]() { close(); });
-    m_topLayer->addChild(closeButton, 2);
-
-    engine::NineSliceSprite* panel = Tools::nineSliceOfFrame("ui_gonggong_datankuang_di_9s.png");
-    panel->setPreferredSize(engine::Size(1088, 610));
-    panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    panel->setPosition(engine::Vec2(640, 360));
-    m_bgLayer->addChild(panel, -2);
-    const engine::Vec2 corners[4] = {{130, 610}, {1130, 610}, {140, 90}, {1140, 90}};
-    for (int i = 0; i < 4; ++i) {
-        engine::Sprite* corner = Tools::spriteOfFrame(numbered("ui_gonggong_diwen_%d.png", i + 1));
-        corner->setPosition(corners[i]);
-        m_bgLayer->addChild(corner);
-    }
+    // The close button is our descendant, so it never outlives this dialog.
+    Tools::addWindowFrame(m_topLayer, m_bgLayer, "ui_gonggong_jiayuan.png", engine::Vec2(0.0f, 1.0f),
+                          engine::Vec2(560, 686), [this]() { close(); });
     engine::Sprite* floor = engine::Sprite::create("ui/sceneRange/ui_gonggong_dibandongxuetu.png");
     floor->setAnchorPoint(kBottomCentre);
     floor->setPosition(engine::Vec2(640, 110));
