@@ -11,8 +11,10 @@
 #include "competition/Shop.h"
 #include "competition/ChallengeConfirmDialog.h"
 #include "competition/EndlessDialog.h"
+#include "home/HomeDlg.h"
 #include "home/MainScene.h"
 #include "home/PropShowDlg.h"
+#include "home/TaskModeDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/Director.h"
@@ -50,6 +52,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     BigGiftDlg::registerFactory();
     OnSaleDlg::registerFactory();
     GameUserPropsDlg::registerFactory();
+    HomeDlg::registerFactory();
+    TaskModeDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

@@ -1,10 +1,15 @@
 #include "Base/RoleModel.h"
 
+#include <cstdio>
+
 #include "Base/GameConfigs.h"
 #include "Base/GameUserData.h"
 #include "Base/StoreKey.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "engine/actions/Animation.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/KeyValueStore.h"
 
 namespace {
@@ -120,6 +125,30 @@ std::string RoleModel::getCaita() {
 }
 
 std::string RoleModel::getSwithVoice() { return "sound/role/switch_" + std::to_string(m_id) + ".ogg"; }
+
+engine::Animation* RoleModel::getIdleAnimation(bool holdLast) {
+    struct IdleFrames {
+        const char* format;
+        int last;
+    };
+    static const IdleFrames frames[5] = {
+        {"daiji_xiao%d.png", 13},   {"daiji_lao%d.png", 12}, {"daiji_ai%d.png", 11},
+        {"daiji_zhuang%d.png", 11}, {"daiji_nv%d.png", 13},
+    };
+    const IdleFrames& own = frames[validRole(m_id) ? m_id - 1 : 0];
+    const int count = holdLast && m_id == 5 ? 33 : own.last;
+    engine::Animation* animation = engine::Animation::create();
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    char name[64];
+    for (int n = 1; n <= count; ++n) {
+        std::snprintf(name, sizeof(name), own.format, n > own.last ? own.last : n);
+        engine::SpriteFrame* frame = cache->getSpriteFrameByName(name);
+        if (!frame) break;
+        animation->addFrame(frame);
+    }
+    animation->setDelayPerUnit(0.06f);
+    return animation;
+}
 
 std::string RoleModel::getName() { return "name"; }
 std::string RoleModel::getAnimationString() { return ""; }

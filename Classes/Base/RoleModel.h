@@ -8,6 +8,10 @@
 #include "Base/JsonReader.h"
 #include "engine/base/Ref.h"
 
+namespace engine {
+class Animation;
+}  // namespace engine
+
 class RoleModel {
 public:
     explicit RoleModel(int id);
@@ -44,6 +48,9 @@ public:
     std::string getSkillName();
     std::string getCaita();
     std::string getSwithVoice();
+    // The role's idle frames at 0.06 s each, up to the first missing frame; with `holdLast` the
+    // fifth role holds its last frame for 20 frames more. Any other id plays the first role's.
+    engine::Animation* getIdleAnimation(bool holdLast);
 
     // Kept for the older screens.
     std::string getName();

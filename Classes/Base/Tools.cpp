@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Base/Button.h"
 #include "Base/JaveNativeInterface.h"
 #include "Base/RoleModel.h"
 #include "Base/ZelqData.h"
@@ -236,6 +237,37 @@ engine::Animation* Tools::animationOfFrames(const std::string& format, int from,
     }
     animation->setDelayPerUnit(delay);
     return animation;
+}
+
+void Tools::addWindowFrame(engine::Node* front, engine::Node* back, const std::string& title,
+                           const engine::Vec2& titleAnchor, const engine::Vec2& titleAt, std::function<void()> onClose) {
+    if (!front || !back) return;
+    engine::Sprite* frame = engine::Sprite::create("ui/public/ui_kuang.png");
+    frame->setPosition(engine::Vec2(640, 367));
+    front->addChild(frame);
+    engine::Sprite* caption = spriteOfFrame(title);
+    caption->setAnchorPoint(titleAnchor);
+    caption->setPosition(titleAt);
+    front->addChild(caption, 1);
+    Button* close = Button::create("ui_gonggong_guanbianniu.png");
+    const engine::Size closeSize = close->getContentSize();
+    close->setPosition(engine::Vec2(1142 + closeSize.width / 2, 679 - closeSize.height / 2));
+    close->setOnClicked(std::move(onClose));
+    front->addChild(close, 2);
+
+    engine::NineSliceSprite* ground = nineSliceOfFrame("ui_gonggong_datankuang_di_9s.png");
+    ground->setPreferredSize(engine::Size(1088, 610));
+    ground->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    ground->setPosition(engine::Vec2(640, 360));
+    back->addChild(ground, -2);
+    const engine::Vec2 corners[4] = {{130, 610}, {1130, 610}, {140, 90}, {1140, 90}};
+    char name[64];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(name, sizeof(name), "ui_gonggong_diwen_%d.png", i + 1);
+        engine::Sprite* corner = spriteOfFrame(name);
+        corner->setPosition(corners[i]);
+        back->addChild(corner);
+    }
 }
 
 engine::Sprite* Tools::getCurrentHeadSprite() {

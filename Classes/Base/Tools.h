@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include "engine/base/Ref.h"
+#include "engine/base/Types.h"
 
 namespace engine {
 class Animation;
@@ -59,6 +60,12 @@ public:
     // missing frame is skipped, or with stopAtMissing ends the list there.
     static engine::Animation* animationOfFrames(const std::string& format, int from, int to, float delay,
                                                 bool stopAtMissing = false, int step = 1);
+    // The big window of the home screens: on `front` the frame picture, the title (its anchor point
+    // at `titleAt`) and the close button (running onClose) at the top right; on `back` the window's
+    // ground and its four corner ornaments.
+    static void addWindowFrame(engine::Node* front, engine::Node* back, const std::string& title,
+                               const engine::Vec2& titleAnchor, const engine::Vec2& titleAt,
+                               std::function<void()> onClose);
     engine::Sprite* getCurrentHeadSprite();
     engine::Sprite* getHeadSpriteForUid(int uid);
     std::string formatHeadUrlToKey(const std::string& url);

@@ -447,6 +447,24 @@ CommonDialog* ZelqData::showPaySecondCon(int price, const EventData::CallBack& o
     });
 }
 
+CommonDialog* ZelqData::showTiliShortBox(engine::Node* parent, const EventData::CallBack& ok) {
+    CommonDialog* box = CommonDialog::create();
+    if (!box || !parent) return nullptr;
+    box->setButtonColorAndText(CommonDialog::COLOR_YELLOW, nullptr, CommonDialog::POS_CLOSE, false);
+    box->setButtonColorAndText(CommonDialog::COLOR_GREEN,
+                               engine::Sprite::createWithSpriteFrameName("ui_wenzi_goumaitili.png"),
+                               CommonDialog::POS_OK, true);
+    box->setRichText(getLanguageText("tilinotenough"), engine::Vec2(430, 178), engine::Size(480, 100), 30, "Arial",
+                     engine::Vec2::ZERO);
+    box->m_okCallBack = ok;
+    EventData* record = EventData::create();
+    record->m_dialogId = 20006;
+    record->m_showType = 1;
+    record->m_parent = parent;
+    box->show(record);
+    return box;
+}
+
 CommonDialog* ZelqData::showPaySecondConTxt(int price, const EventData::CallBack& ok, const std::string& key,
                                             const EventData::CallBack& close) {
     return openPayBox([&](CommonDialog* dialog) {

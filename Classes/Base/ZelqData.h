@@ -254,6 +254,13 @@ public:
     }
     CommonDialog* showPaySecondConTxt(int price, const EventData::CallBack& ok, const std::string& key = "",
                                       const EventData::CallBack& close = EventData::CallBack());
+    // The run starters' not-enough-stamina box on `parent`: the "tilinotenough" text, a close cross
+    // and a buy-stamina button that runs the member on the target.
+    template <typename M, typename T>
+    CommonDialog* showTiliShortBox(engine::Node* parent, void (M::*ok)(), T* target) {
+        return showTiliShortBox(parent, EventData::CallBack(target, ok));
+    }
+    CommonDialog* showTiliShortBox(engine::Node* parent, const EventData::CallBack& ok);
     // Payment result: success shows "payok"; failure "nodiamod" and a go-recharge button that
     // runs the member on the target.
     template <typename M, typename T>

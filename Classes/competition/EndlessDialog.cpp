@@ -65,16 +65,6 @@ const int kRefreshPrice = 10;
 const int kCountDownTag = 28;
 const int kCountDownLabelTag = 29;
 
-// Idle frames of the five roles: the format and the highest number.
-struct IdleFrames {
-    const char* format;
-    int last;
-};
-const IdleFrames kIdleFrames[5] = {
-    {"daiji_xiao%d.png", 13},   {"daiji_lao%d.png", 12}, {"daiji_ai%d.png", 11},
-    {"daiji_zhuang%d.png", 11}, {"daiji_nv%d.png", 13},
-};
-
 std::string numbered(const char* format, int n) {
     char name[96];
     std::snprintf(name, sizeof(name), format, n);
@@ -331,9 +321,11 @@ void EndlessDialog::playIdle() {
     m_idleSprite->stopAllActions();
     int role = ZelqData::getInstance()->getCurrentRole();
     if (role < 0 || role > 4) role = 0;
-    const IdleFrames& frames = kIdleFrames[role];
-    if (engine::SpriteFrame* first = frameNamed(numbered(frames.format, 1))) m_idleSprite->setSpriteFrame(first);
-    loopFrames(m_idleSprite, frames.format, 1, frames.last, 0.06f);
+    engine::Animation* idle = RoleModel(role + 1).getIdleAnimation(false);
+    if (idle->getFrameCount() == 0) return;
+    if (auto* first = dynamic_cast<engine::SpriteFrame*>(idle->getFrames().front().get()))
+        m_idleSprite->setSpriteFrame(first);
+    m_idleSprite->runAction(engine::RepeatForever::create(engine::Animate::create(idle)));
 }
 
 void EndlessDialog::onTabHander(int tab) {
@@ -790,22 +782,7 @@ void EndlessDialog::setGameData() {
         SceneManager::getInstance()->changeScene(SceneManager::TAG_MAIN);
 }
 
-void EndlessDialog::notifyTiliNotEnough() {
-    CommonDialog* box = CommonDialog::create();
-    if (!box) return;
-    box->setButtonColorAndText(CommonDialog::COLOR_YELLOW, nullptr, CommonDialog::POS_CLOSE, false);
-    box->setButtonColorAndText(CommonDialog::COLOR_GREEN,
-                               engine::Sprite::createWithSpriteFrameName("ui_wenzi_goumaitili.png"),
-                               CommonDialog::POS_OK, true);
-    box->setRichText(ZelqData::getInstance()->getLanguageText("tilinotenough"), engine::Vec2(430, 178),
-                     engine::Size(480, 100), 30, "Arial", engine::Vec2::ZERO);
-    box->setOKCallBack(&EndlessDialog::purchaseTili, this);
-    EventData* record = EventData::create();
-    record->m_dialogId = kCommonDialogId;
-    record->m_showType = 1;
-    record->m_parent = this;
-    box->show(record);
-}
+void EndlessDialog::notifyTiliNotEnough() { ZelqData::getInstance()->showTiliShortBox(this, &EndlessDialog::purchaseTili, this); }
 
 void EndlessDialog::purchaseTili() { payCallBack(); }
 
