@@ -6,8 +6,13 @@
 #include "Base/UpdateNoticeDlg.h"
 #include "Base/ZelqLogoScene.h"
 #include "competition/ChallengeConfirmDialog.h"
+#include "competition/DailyReward.h"
 #include "competition/EndlessDialog.h"
+#include "competition/HonorReward.h"
+#include "home/LevelUpDlg.h"
+#include "home/LockSceneTip.h"
 #include "home/MainScene.h"
+#include "home/PetGiftDlg.h"
 #include "home/PropShowDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
@@ -40,6 +45,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     EndlessDialog::registerFactory();
     ChallengeConfirmDialog::registerFactory();
     GuideDescDlg::registerFactory();
+    // The hub's arrival: level-ups, scene unlocks, the pet gift and the two rewards.
+    LevelUpDlg::registerFactory();
+    LockSceneTip::registerFactory();
+    PetGiftDlg::registerFactory();
+    DailyReward::registerFactory();
+    HonorReward::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

@@ -110,10 +110,11 @@ TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) 
     ASSERT_EQ(report["stages"].size(), 2u) << where;
     EXPECT_EQ(report["stages"][0].asInt(), 3) << "the first run is the tutorial";
     EXPECT_EQ(report["stages"][1].asInt(), 0) << "the honour run plays the default stage";
-    // The tutorial's nine talks, its reward and result; the board; the revive offer and the result.
+    // The tutorial's nine talks, its reward and result; the hub's arrival (the notice with the pet
+    // gift, then the login reward and its display); the board; the revive offer and the result.
     Json::Value dialogs(Json::arrayValue);
     for (int i = 0; i < 9; ++i) dialogs.append(30011);
-    for (int id : {30010, 20002, 20003, 20001, 20002}) dialogs.append(id);
+    for (int id : {30010, 20002, 30008, 40013, 30007, 30010, 20003, 20001, 20002}) dialogs.append(id);
     EXPECT_EQ(report["dialogs"], dialogs) << where;
 
     // The honour run ended (the revive declined), was paid and reached the server.
