@@ -8,12 +8,17 @@
 #include "competition/ChallengeConfirmDialog.h"
 #include "competition/DailyReward.h"
 #include "competition/EndlessDialog.h"
+#include "competition/HonorRank.h"
 #include "competition/HonorReward.h"
+#include "competition/RangeInfoDialog.h"
+#include "home/GameQuestionDialog.h"
 #include "home/LevelUpDlg.h"
 #include "home/LockSceneTip.h"
 #include "home/MainScene.h"
+#include "home/MessageDlg.h"
 #include "home/PetGiftDlg.h"
 #include "home/PropShowDlg.h"
+#include "home/ReNameDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/Director.h"
@@ -51,6 +56,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     PetGiftDlg::registerFactory();
     DailyReward::registerFactory();
     HonorReward::registerFactory();
+    // The message centre and the small hub dialogs.
+    MessageDlg::registerFactory();
+    GameQuestionDialog::registerFactory();
+    ReNameDlg::registerFactory();
+    // The honour board and the cup tiers.
+    HonorRank::registerFactory();
+    RangeInfoDialog::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

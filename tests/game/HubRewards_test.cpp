@@ -58,14 +58,6 @@ protected:
         ClientEnv::TearDown();
     }
     template <typename T>
-    T* open(int id, int param1 = -1) {
-        EventData* data = EventData::create();
-        data->m_dialogId = id;
-        data->m_param1 = param1;
-        data->m_parent = m_scene;
-        return dynamic_cast<T*>(DialogManager::getInstance()->createDialog(data));
-    }
-    template <typename T>
     size_t onScene() const {
         size_t n = 0;
         for (engine::Node* child : m_scene->getChildren())
@@ -101,7 +93,7 @@ TEST_F(HubRewards, TheCardsShowClaimedTodayAndLaterDays) {
         SCOPED_TRACE(c.day);
         user()->m_dayNum = c.day;
         user()->m_isAward = c.taken;
-        DailyReward* dialog = open<DailyReward>(DailyReward::DIALOG_ID);
+        DailyReward* dialog = openDialog<DailyReward>(DailyReward::DIALOG_ID);
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->m_cards.size(), 7u);
         std::vector<int> states;
@@ -128,7 +120,7 @@ TEST_F(HubRewards, TheLoginRewardGrantsTodaysPrizeOnceAndLetsTheChainGoOn) {
         user()->m_diamond = 10;
         m_shown.clear();
         m_recorder->clear();
-        DailyReward* dialog = open<DailyReward>(DailyReward::DIALOG_ID);
+        DailyReward* dialog = openDialog<DailyReward>(DailyReward::DIALOG_ID);
         ASSERT_NE(dialog, nullptr);
         tapButton(dialog->m_claimButton);
         EXPECT_EQ(user()->m_gold, 100 + c.gold);
@@ -143,7 +135,7 @@ TEST_F(HubRewards, TheLoginRewardGrantsTodaysPrizeOnceAndLetsTheChainGoOn) {
         // The server never heard of it and offers the day again: shown, but nothing granted.
         user()->m_isAward = false;
         m_shown.clear();
-        DailyReward* again = open<DailyReward>(DailyReward::DIALOG_ID);
+        DailyReward* again = openDialog<DailyReward>(DailyReward::DIALOG_ID);
         tapButton(again->m_claimButton);
         EXPECT_EQ(user()->m_gold, 100 + c.gold);
         EXPECT_EQ(user()->m_diamond, 10 + c.diamonds);
@@ -168,7 +160,7 @@ TEST_F(HubRewards, TheRankRewardOpensTheHonourViewWithThePlacesRow) {
         EXPECT_EQ(HonorReward::rewardRow(c.rank), c.row);
         user()->m_rank = c.rank;
         m_shown.clear();
-        HonorReward* popup = open<HonorReward>(HonorReward::DIALOG_ID);
+        HonorReward* popup = openDialog<HonorReward>(HonorReward::DIALOG_ID);
         ASSERT_NE(popup, nullptr);
         Button* award = nullptr;
         for (engine::Node* child : popup->m_layer->getChildren())
@@ -187,7 +179,7 @@ TEST_F(HubRewards, TheRankRewardOpensTheHonourViewWithThePlacesRow) {
     engine::KeyValueStore::getInstance()->flush();
     ZelqData::getInstance()->m_gameConfigs->initConfig();
     m_shown.clear();
-    HonorReward* popup = open<HonorReward>(HonorReward::DIALOG_ID);
+    HonorReward* popup = openDialog<HonorReward>(HonorReward::DIALOG_ID);
     popup->onRewardGetClick();
     EXPECT_TRUE(m_shown.empty());
     EXPECT_EQ(user()->m_rank, 11);
@@ -207,7 +199,7 @@ TEST_F(HubRewards, TheLevelUpDialogTellsTheTitleAndBonusesOfTheLevel) {
     // A level without a row tells 0 for both.
     for (const Case& c : {Case{20, 10, 8}, Case{500, 0, 0}}) {
         SCOPED_TRACE(c.level);
-        LevelUpDlg* dialog = open<LevelUpDlg>(LevelUpDlg::DIALOG_ID, c.level);
+        LevelUpDlg* dialog = openDialog<LevelUpDlg>(LevelUpDlg::DIALOG_ID, c.level);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->m_title->getString(), data->getLanguageText(LevelUpDlg::ageTitle(c.level)));
         EXPECT_EQ(dialog->m_message->m_text, data->formatLanguageText("level_up_msg", {c.level, c.gold, c.score}));
@@ -220,8 +212,8 @@ TEST_F(HubRewards, TheLevelUpDialogTellsTheTitleAndBonusesOfTheLevel) {
 
 TEST_F(HubRewards, TheUnlockTipClosesOnATapOutsideItsBubbleAndThePetGiftOnAnyTap) {
     LockSceneTip::registerFactory();
-    LockSceneTip* first = open<LockSceneTip>(LockSceneTip::DIALOG_ID);
-    LockSceneTip* second = open<LockSceneTip>(LockSceneTip::DIALOG_ID);
+    LockSceneTip* first = openDialog<LockSceneTip>(LockSceneTip::DIALOG_ID);
+    LockSceneTip* second = openDialog<LockSceneTip>(LockSceneTip::DIALOG_ID);
     ASSERT_NE(first, nullptr);
     first->setContentPosition(engine::Vec2(530, 250));
     second->setContentPosition(engine::Vec2(100, 50));
@@ -240,7 +232,7 @@ TEST_F(HubRewards, TheUnlockTipClosesOnATapOutsideItsBubbleAndThePetGiftOnAnyTap
     EXPECT_EQ(onScene<LockSceneTip>(), 0u);
 
     PetGiftDlg::registerFactory();
-    ASSERT_NE(open<PetGiftDlg>(PetGiftDlg::DIALOG_ID), nullptr);
+    ASSERT_NE(openDialog<PetGiftDlg>(PetGiftDlg::DIALOG_ID), nullptr);
     harness().tap(engine::Vec2(640, 360));
     harness().stepSeconds(0.2f);
     EXPECT_EQ(onScene<PetGiftDlg>(), 0u);
