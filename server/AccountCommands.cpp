@@ -107,8 +107,9 @@ int GameService::createUser(const std::string& accountPrefix, const std::optiona
         q.bind(1, accountPrefix + std::to_string(uid)).bind(2, uid).run();
     }
     ensureAchievements(uid);
-    addMessage(uid, 0, 0, 0, 0,
-               "Welcome to Korvel, runner! Friend requests and rank rewards arrive here in the message centre.");
+    // A claimable welcome gift: a rank-reward message of place 0 ("chapterRankReward.txt" row 0).
+    // Message texts stay within the two lines a row shows above its buttons.
+    addMessage(uid, 3, 0, 0, 0, "Welcome to Korvel! Here is a small gift.");
     return uid;
 }
 

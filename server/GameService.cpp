@@ -468,8 +468,7 @@ void GameService::settleHonourRanking() {
                 q.bind(1, uid).bind(2, chapter).run();
             }
             addMessage(uid, 3, 0, place, chapter,
-                       "Yesterday you placed " + std::to_string(place) + " in the " + kSceneNames[chapter] +
-                           " ranking. Claim your reward!");
+                       "Place " + std::to_string(place) + " in the " + kSceneNames[chapter] + ". Claim your reward!");
         }
     }
     auto q = m_db->query("UPDATE meta SET value=? WHERE key='honour_day'");

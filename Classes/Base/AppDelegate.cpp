@@ -10,11 +10,21 @@
 #include "competition/RechargeDialog.h"
 #include "competition/Shop.h"
 #include "competition/ChallengeConfirmDialog.h"
+#include "competition/DailyReward.h"
 #include "competition/EndlessDialog.h"
 #include "home/HomeDlg.h"
+#include "competition/HonorRank.h"
+#include "competition/HonorReward.h"
+#include "competition/RangeInfoDialog.h"
+#include "home/GameQuestionDialog.h"
+#include "home/LevelUpDlg.h"
+#include "home/LockSceneTip.h"
 #include "home/MainScene.h"
+#include "home/MessageDlg.h"
+#include "home/PetGiftDlg.h"
 #include "home/PropShowDlg.h"
 #include "home/TaskModeDlg.h"
+#include "home/ReNameDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/Director.h"
@@ -54,6 +64,19 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GameUserPropsDlg::registerFactory();
     HomeDlg::registerFactory();
     TaskModeDlg::registerFactory();
+    // The hub's arrival: level-ups, scene unlocks, the pet gift and the two rewards.
+    LevelUpDlg::registerFactory();
+    LockSceneTip::registerFactory();
+    PetGiftDlg::registerFactory();
+    DailyReward::registerFactory();
+    HonorReward::registerFactory();
+    // The message centre and the small hub dialogs.
+    MessageDlg::registerFactory();
+    GameQuestionDialog::registerFactory();
+    ReNameDlg::registerFactory();
+    // The honour board and the cup tiers.
+    HonorRank::registerFactory();
+    RangeInfoDialog::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

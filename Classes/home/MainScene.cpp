@@ -11,9 +11,11 @@
 #include "Base/DialogManager.h"
 #include "Base/EventData.h"
 #include "Base/GameHttps.h"
+#include "Base/GamePetsData.h"
 #include "Base/GameUserData.h"
 #include "Base/JaveNativeInterface.h"
 #include "Base/MenuButton.h"
+#include "Base/RoleModel.h"
 #include "Base/SceneManager.h"
 #include "Base/StoreKey.h"
 #include "Base/Tools.h"
@@ -34,6 +36,7 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/TextureCache.h"
+#include "home/LockSceneTip.h"
 #include "home/MainSceneUI.h"
 
 namespace {
@@ -57,6 +60,11 @@ const int kBigGiftDlg = 40012;
 const int kGiftPopupZ = 1000;
 const int kTestDialog = 99999;
 const int kGuideDescDlg = 30011;
+const int kDailyReward = 30007;
+const int kLevelUpDlg = 30009;
+const int kHonorReward = 30012;
+const int kLockSceneTip = 40005;
+const int kPetGiftDlg = 40013;
 
 // The opening's repeating steps, stopped by tag.
 const int kTrailTag = 1;
@@ -580,21 +588,138 @@ void MainScene::showGameStartUI(int mode, int stage) { openDialog(kEndlessDialog
 void MainScene::showDlgs() {
     showAllGiftDlg(nullptr);
     showRewardDlg(nullptr);
+    // A level reached during a run (while no hub existed) is announced on arrival.
+    GameUserData* user = ZelqData::getInstance()->m_userData;
+    if (user && levelUpDue(*user)) showLevelupDlg(nullptr);
 }
 
-// The entry-dialog chain (notice, login reward, pet gift, rank reward) arrives with those dialogs.
-void MainScene::showRewardDlg(engine::Ref*) {}
+// ---- entry chain, gift offers and level-ups ----
 
-// The gift-pack offers arrive with the gift-pack dialogs.
-void MainScene::showAllGiftDlg(engine::Ref*) {}
+MainScene::EntrySteps MainScene::entrySteps(const GameUserData& user, bool petGiftShown) {
+    EntrySteps steps;
+    steps.notice = !user.m_isAward && !user.m_noticeShown;
+    steps.loginReward = user.m_noticeShown && !user.m_isAward && user.m_dayNum >= 1 && user.m_dayNum <= 7;
+    steps.petGift = !petGiftShown;
+    steps.rankReward = user.m_rank > 0 && user.m_isAward && user.m_noticeShown;
+    return steps;
+}
 
-// The scene-unlock tips and the level-up dialog arrive with those dialogs.
-void MainScene::showLevelupDlg(engine::Ref*) {}
+void MainScene::showRewardDlg(engine::Ref*) {
+    ZelqData* data = ZelqData::getInstance();
+    GameUserData* user = data->m_userData;
+    if (!user) return;
+    const EntrySteps steps = entrySteps(*user, data->getNativeBool(StoreKey::PET_GIFT, false));
+    if (steps.notice) openDialog(kNoticeDialog);
+    if (steps.loginReward) {
+        openDialog(kDailyReward);
+        // A new login day: the daily counters start again.
+        data->setPlayerReviveCount(0);
+        data->setNativeInteger(StoreKey::REVIVE_COUNT, 0);
+        data->setNativeInteger(StoreKey::USE_MED_COUNT, 0);
+        data->setFreeEgg(true);
+        user->resetFrinedJingjiTimes();
+    }
+    if (steps.petGift) {
+        data->setCurrentPet(1);
+        data->setLandPetNo(1);
+        data->setWaterPetNo(4);
+        EventData* gift = EventData::create();
+        gift->m_dialogId = kPetGiftDlg;
+        gift->m_showType = 1;
+        gift->m_parent = m_contentLayer;
+        DialogManager::getInstance()->createDialog(gift);
+        data->setNativeBool(StoreKey::PET_GIFT, true);
+    }
+    if (steps.rankReward) openDialog(kHonorReward);
+}
+
+bool MainScene::couldShowBigGift(int index) {
+    GameUserData* user = ZelqData::getInstance()->m_userData;
+    switch (index) {
+        case 0:
+            return !RoleModel(2).getIsHave();
+        case 1:
+            return !RoleModel(5).getIsHave();
+        case 2:
+            return !(user && user->m_pets && user->m_pets->checkIdIsExit(8));
+        default:
+            return false;
+    }
+}
+
+bool MainScene::mayOfferPack(int index) {
+    return !ZelqData::getInstance()->getIsBigGiftHave(index) && couldShowBigGift(index);
+}
+
+void MainScene::showAllGiftDlg(engine::Ref*) {
+    ZelqData* data = ZelqData::getInstance();
+    GameUserData* user = data->m_userData;
+    if (!user) return;
+    if (user->m_normalRunCount == 1 && !data->getNativeBool(StoreKey::FIRST_FAILED_BIGGIFT, false)) {
+        user->m_giftPackIndex = static_cast<int>(engine::Random::next() % 3);
+        // The packs are tried starting with the one after the drawn index.
+        for (int tries = 0; tries < 3; ++tries) {
+            user->m_giftPackIndex = (user->m_giftPackIndex + 1) % 3;
+            if (mayOfferPack(user->m_giftPackIndex)) {
+                openDialog(kBigGiftDlg, user->m_giftPackIndex);
+                data->setNativeBool(StoreKey::FIRST_FAILED_BIGGIFT, true);
+                return;
+            }
+        }
+    }
+    if (user->m_dayNum == 2 && !data->getNativeBool(StoreKey::SECOND_DAY_FIRST_GET, false)) {
+        user->m_giftPackIndex = 1;
+        if (mayOfferPack(1)) {
+            openDialog(kBigGiftDlg, 1);
+            data->setNativeBool(StoreKey::SECOND_DAY_FIRST_GET, true);
+        }
+    }
+}
+
+bool MainScene::levelUpDue(const GameUserData& user) {
+    return user.m_levelUp || (user.m_age >= 20 && user.m_sceneLock2) || (user.m_age >= 40 && user.m_sceneLock3);
+}
+
+void MainScene::showLevelupDlg(engine::Ref*) {
+    ZelqData* data = ZelqData::getInstance();
+    GameUserData* user = data->m_userData;
+    if (!user) return;
+    const int age = user->m_age;
+    struct Unlock {
+        int age;
+        bool* locked;
+        engine::Vec2 at;
+        const char* scene;
+        engine::Node** marker;
+    };
+    const Unlock unlocks[] = {
+        {20, &user->m_sceneLock2, engine::Vec2(530, 250), "scene_nanshan", &m_lockMarker2},
+        {40, &user->m_sceneLock3, engine::Vec2(915, 272), "scene_fukong", &m_lockMarker3},
+    };
+    for (const Unlock& unlock : unlocks) {
+        if (age < unlock.age || !*unlock.locked) continue;
+        *unlock.locked = false;
+        user->saveSceneLock();
+        EventData* tip = EventData::create();
+        tip->m_dialogId = kLockSceneTip;
+        tip->m_parent = m_contentLayer;
+        if (auto* shown = dynamic_cast<LockSceneTip*>(DialogManager::getInstance()->createDialog(tip))) {
+            shown->setContentPosition(unlock.at);
+            shown->setUnlockText(data->formatLanguageText(
+                "unLock_msg", {age, data->getLanguageText(unlock.scene)}, LockSceneTip::UNLOCK_TEXT_BYTES));
+        }
+        if (*unlock.marker) {
+            (*unlock.marker)->removeFromParent();
+            *unlock.marker = nullptr;
+        }
+    }
+    if (user->m_levelUp) {
+        user->m_levelUp = false;
+        openDialog(kLevelUpDlg, age);
+    }
+}
 
 void MainScene::showBigGiftDlg(engine::Ref*) { addNewbieGift(); }
-
-// The gift-pack offers arrive with the gift-pack dialogs; until then no pack is offered.
-bool MainScene::couldShowBigGift(int) { return false; }
 
 void MainScene::update(float dt) {
     if (++m_frameCounter % MESSAGE_POLL_FRAMES == 0) {

@@ -13,6 +13,7 @@
 class ArmatureEventData;
 class ArmaturePlayer;
 class Button;
+class GameUserData;
 class MainSceneUI;
 class MenuButton;
 
@@ -95,6 +96,19 @@ public:
     // The newbie gift popup, straight onto the hub.
     void addNewbieGift();
     void onBigGift();
+
+    // Which steps of the entry chain one call opens (each tested on its own, in this order).
+    struct EntrySteps {
+        bool notice = false;
+        bool loginReward = false;
+        bool petGift = false;
+        bool rankReward = false;
+    };
+    static EntrySteps entrySteps(const GameUserData& user, bool petGiftShown);
+    // A level-up or a scene unlock is waiting to be shown.
+    static bool levelUpDue(const GameUserData& user);
+    // Pack i was not bought and its prize is not owned yet.
+    bool mayOfferPack(int index);
 
     // Notification handlers.
     void showRewardDlg(engine::Ref* sender);

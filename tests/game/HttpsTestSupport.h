@@ -196,6 +196,15 @@ protected:
     GameHttps* https() { return GameHttps::getInstance(); }
     engine::testing::Harness& harness() { return *m_harness; }
 
+    // Opens a dialog by id on the test's scene, as the screens do; null when no dialog of type T opened.
+    template <typename T>
+    T* openDialog(int id, int param1 = -1) {
+        EventData* data = EventData::create();
+        data->m_dialogId = id;
+        data->m_param1 = param1;
+        data->m_parent = m_scene;
+        return dynamic_cast<T*>(DialogManager::getInstance()->createDialog(data));
+    }
     // Posts a request notification as the game's screens do.
     void post(const std::string& name, engine::Ref* object) { https()->postNotification(name, object); }
     static EventData* param(int p1) {

@@ -61,7 +61,7 @@ TEST_F(ServerTest, HonourRankingIsSettledAtMidnightAndItsAwardTakenOnce) {
         for (const auto& m : list) places.push_back(m["scenerank"].asInt());
         return places;
     };
-    EXPECT_EQ(rewards(best), std::vector<int>{1});  // only the stage the player ran
+    EXPECT_EQ(rewards(best), (std::vector<int>{1, 0}));  // only the stage the player ran, then the welcome gift
 
     ok("getRankAward", obj({{"uid", best.uid}}));
     EXPECT_EQ(loginAs(best)["user"]["rank"].asInt(), 0);
@@ -72,7 +72,7 @@ TEST_F(ServerTest, HonourRankingIsSettledAtMidnightAndItsAwardTakenOnce) {
     // The next night's reward replaces an unclaimed one rather than piling up.
     advance(kDayMs);
     loginAs(best);
-    EXPECT_EQ(rewards(best), std::vector<int>{1});
+    EXPECT_EQ(rewards(best), (std::vector<int>{1, 0}));  // the welcome gift stays until claimed
     EXPECT_EQ(loginAs(best)["user"]["rank"].asInt(), 1);
 }
 
@@ -282,8 +282,9 @@ TEST_F(ServerTest, MessagesAreListedNewestFirstAndDeletedOnce) {
     ok("addFriend", obj({{"uid", b.uid}, {"fuid", a.uid}}));
     const Json::Value list = ok("getUserMessageList", obj({{"uid", a.uid}, {"type", 0}}))["userMessageList"];
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0]["type"].asInt(), 1);  // the friend request, then the welcome
-    EXPECT_EQ(list[1]["type"].asInt(), 0);
+    EXPECT_EQ(list[0]["type"].asInt(), 1);  // the friend request, then the welcome gift
+    EXPECT_EQ(list[1]["type"].asInt(), 3);
+    EXPECT_EQ(list[1]["scenerank"].asInt(), 0);
     for (const char* member : {"id", "from_uid", "scenerank", "content"}) EXPECT_TRUE(list[0].isMember(member));
     const int id = list[0]["id"].asInt();
     ok("deleteUserMessage", obj({{"uid", a.uid}, {"id", id}}));

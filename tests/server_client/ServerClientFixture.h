@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -52,7 +53,7 @@ protected:
         config.port = 0;
         config.service.dataDir = m_serverDir;
         config.service.tablesDir = korvel::server::defaultTablesDir();
-        config.service.clock = [] { return kServerTimeMs; };
+        config.service.clock = [this] { return m_nowMs.load(); };
         config.service.seed = 7;
         m_server = std::make_unique<korvel::server::LocalServer>(config);
         m_server->service().setObserver([this](const std::string& command, const Json::Value&, int code) {
@@ -102,6 +103,8 @@ protected:
 
     std::string m_serverDir;
     std::unique_ptr<korvel::server::LocalServer> m_server;
+    // The server's clock; a test may move it on (the server reads it on its own threads).
+    std::atomic<int64_t> m_nowMs{kServerTimeMs};
 
 private:
     std::mutex m_handledMutex;
