@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "server/Credentials.h"
 #include "server/ServiceDetail.h"
 
 namespace korvel::server {
@@ -79,6 +80,14 @@ CREATE TABLE IF NOT EXISTS users(
   isaward INTEGER NOT NULL DEFAULT 0,
   created_ms INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS sessions(
+  id INTEGER PRIMARY KEY,
+  uid INTEGER NOT NULL REFERENCES users(id),
+  salt TEXT NOT NULL,
+  token_hash TEXT NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(uid);
 CREATE TABLE IF NOT EXISTS items(
   seq INTEGER PRIMARY KEY,
   uid INTEGER NOT NULL REFERENCES users(id),
@@ -172,6 +181,7 @@ CREATE TABLE IF NOT EXISTS recharges(
 constexpr const char* kSnapshotQueries[] = {
     "SELECT * FROM meta ORDER BY key",
     "SELECT * FROM users ORDER BY id",
+    "SELECT * FROM sessions ORDER BY id",
     "SELECT * FROM items ORDER BY seq",
     "SELECT * FROM best_scores ORDER BY uid, chapter",
     "SELECT * FROM runs ORDER BY id",
@@ -521,8 +531,14 @@ Reply GameService::refusal(int status, const std::string& error) {
     return reply;
 }
 
-Reply GameService::handle(const std::string& body) {
+Reply GameService::handle(const std::string& body, const Cookies& cookies) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_cookies = &cookies;
+    m_setCookie.clear();
+    struct Forget {
+        const Cookies*& cookies;
+        ~Forget() { cookies = nullptr; }
+    } forget{m_cookies};
     if (body.size() > kMaxBodyBytes) return refusal(413, "request body over 1 MiB");
     Json::Value root;
     std::string parseErrors;
@@ -555,6 +571,7 @@ Reply GameService::handle(const std::string& body) {
             settleHonourRanking();
             answer = (this->*command->handler)(members);
             tx.commit();
+            reply.setCookie = m_setCookie;
             if (answer.isObject()) {
                 if (!answer.isMember("code")) answer["code"] = 1;
                 code = answer["code"].asInt();
@@ -625,14 +642,39 @@ std::optional<GameService::User> GameService::loadUser(int uid) {
     return u;
 }
 
-int GameService::userFromId(int uid) {
+std::string GameService::sessionCookie(int uid) { return "korvel_session_" + std::to_string(uid); }
+
+int GameService::sender(int uid) {
     const auto user = loadUser(uid);
     // Seeded rivals are players of the rankings only; nobody logs in as one.
     if (!user || user->rival) refuse("unknown uid " + std::to_string(uid));
+    bool valid = false;
+    const auto cookie = m_cookies->find(sessionCookie(uid));
+    if (cookie != m_cookies->end()) {
+        auto q = m_db->query("SELECT salt, token_hash FROM sessions WHERE uid=?");
+        q.bind(1, uid);
+        while (!valid && q.step()) valid = sameSecret(hashSecret(q.text(0), cookie->second), q.text(1));
+    }
+    if (!valid) refuse("not logged in as player " + std::to_string(uid), 0);
     return uid;
 }
 
-int GameService::needUser(const Json::Value& members) { return userFromId(needInt(members, "uid")); }
+int GameService::needUser(const Json::Value& members) { return sender(needInt(members, "uid")); }
+
+// A new session for a login; a player keeps the newest few, one per device or reinstall.
+void GameService::openSession(int uid) {
+    constexpr int kSessionsPerPlayer = 8;
+    const std::string token = randomHex(32);
+    const std::string salt = randomHex(16);
+    {
+        auto q = m_db->query("INSERT INTO sessions(uid, salt, token_hash, created_ms) VALUES(?, ?, ?, ?)");
+        q.bind(1, uid).bind(2, salt).bind(3, hashSecret(salt, token)).bind(4, now()).run();
+    }
+    auto q = m_db->query(
+        "DELETE FROM sessions WHERE uid=?1 AND id NOT IN (SELECT id FROM sessions WHERE uid=?1 ORDER BY id DESC LIMIT ?2)");
+    q.bind(1, uid).bind(2, kSessionsPerPlayer).run();
+    m_setCookie = sessionCookie(uid) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
+}
 
 bool GameService::playerExists(int uid) {
     auto q = m_db->query("SELECT 1 FROM users WHERE id=?");

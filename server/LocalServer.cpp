@@ -34,6 +34,25 @@ constexpr const char* kJsonType = "application/json; charset=utf-8";
 // FifoGate still lets one request at a time reach the service.
 constexpr size_t kConnectionThreads = 8;
 
+// The pairs of a Cookie header ("a=1; b=2"); a name given twice keeps its first value.
+Cookies parseCookies(const std::string& header) {
+    Cookies cookies;
+    size_t pos = 0;
+    while (pos < header.size()) {
+        size_t end = header.find(';', pos);
+        if (end == std::string::npos) end = header.size();
+        const std::string pair = header.substr(pos, end - pos);
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos) {
+            const size_t first = pair.find_first_not_of(' ');
+            const size_t last = pair.find_last_not_of(' ');
+            if (first < eq) cookies.emplace(pair.substr(first, eq - first), pair.substr(eq + 1, last - eq));
+        }
+        pos = end + 1;
+    }
+    return cookies;
+}
+
 }  // namespace
 
 LocalServer::LocalServer(const ServerConfig& config)
@@ -52,9 +71,10 @@ LocalServer::LocalServer(const ServerConfig& config)
         Reply reply;
         {
             FifoGate::Turn turn(m_gate);
-            reply = m_service->handle(req.body);
+            reply = m_service->handle(req.body, parseCookies(req.get_header_value("Cookie")));
         }
         res.status = reply.status;
+        if (!reply.setCookie.empty()) res.set_header("Set-Cookie", reply.setCookie);
         res.set_content(reply.body, kJsonType);
         const auto us =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();

@@ -314,7 +314,7 @@ TEST_F(ServerTest, RequestsWaitingOnSeveralConnectionsAreProcessedInArrivalOrder
             httplib::Client client("127.0.0.1", m_server->port());
             const std::string body =
                 compact(obj({{"updateRoleName", obj({{"uid", g.uid}, {"roleName", "p" + std::to_string(i)}})}}));
-            auto res = client.Post(LocalServer::kPath, body, "application/json");
+            auto res = client.Post(LocalServer::kPath, cookieHeader(g.uid), body, "application/json");
             if (res) answered[i] = parseJson(res->body)["updateRoleNameResponse"]["roleName"].asString();
         });
     };
@@ -364,7 +364,7 @@ TEST_F(ServerTest, ConcurrentClientsAreEachServedInTheirOwnOrder) {
             for (int i = 0; i < kRequests; ++i) {
                 const std::string body =
                     compact(obj({{"sync", obj({{"uid", guests[t].uid}, {"vary", obj({{"gold", i}})}})}}));
-                auto res = client.Post(LocalServer::kPath, body, "application/json");
+                auto res = client.Post(LocalServer::kPath, cookieHeader(guests[t].uid), body, "application/json");
                 EXPECT_TRUE(res && res->status == 200);
             }
         });
