@@ -27,6 +27,7 @@
 #include "Base/StoreKey.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/platform/FileUtils.h"
@@ -36,12 +37,8 @@
 
 template <>
 void fromString<Json::Value>(const std::string& text, Json::Value& value) {
-    // The stream reader; a parse error is not reported (the caller checks the value's type).
-    Json::CharReaderBuilder builder;
-    std::istringstream stream(text);
-    std::string errors;
-    value = Json::Value();
-    Json::parseFromStream(builder, stream, &value, &errors);
+    // A parse error leaves null (the caller checks the value's type).
+    engine::parseJson(text, &value, "JSON text");
 }
 
 template <>
@@ -53,14 +50,8 @@ std::string toString<Json::Value>(const Json::Value& value) {
 
 namespace safeJson {
 
-bool parse(const std::string& text, Json::Value& value) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    value = Json::Value();
-    if (reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return true;
-    value = Json::Value();
-    return false;
+bool parse(const std::string& text, Json::Value& value, const std::string& what) {
+    return engine::parseJson(text, &value, what);
 }
 
 const Json::Value& member(const Json::Value& object, const char* name) {
@@ -360,7 +351,7 @@ void GameUserData::initNativeData() {
     Json::Value user;
     bool stored = false;
     if (!text.empty()) {
-        stored = safeJson::parse(text, user) && user.isObject();
+        stored = safeJson::parse(text, user, StoreKey::USER) && user.isObject();
         if (!stored) ELOG_WARN(kLogTag, "the stored \"user\" record is unreadable; starting with a fresh profile");
     }
     m_bigGiftIndex = 3;
@@ -422,7 +413,7 @@ void GameUserData::initNativeData() {
 void GameUserData::initSceneLock() {
     std::string text = store()->getStringForKey(StoreKey::LOCK_CONFIG);
     Json::Value locks;
-    bool stored = !text.empty() && safeJson::parse(text, locks) && locks.isObject();
+    bool stored = !text.empty() && safeJson::parse(text, locks, StoreKey::LOCK_CONFIG) && locks.isObject();
     if (!text.empty() && !stored) ELOG_WARN(kLogTag, "the stored scene locks are unreadable; both scenes start locked");
     m_sceneLock2 = stored ? safeJson::memberBool(locks, "lock2") : true;
     m_sceneLock3 = stored ? safeJson::memberBool(locks, "lock3") : true;
@@ -468,7 +459,7 @@ void GameUserData::saveAllNativeData() {
 void GameUserData::updateServerData(const std::string& text) {
     if (text.empty()) return;
     Json::Value reply;
-    safeJson::parse(text, reply);
+    safeJson::parse(text, reply, "the login reply");
     const Json::Value& user = safeJson::member(reply, "user");
     if (!user.isObject()) {
         // Applying an answer without the player's record would overwrite the whole profile with
@@ -697,10 +688,10 @@ Json::Value GameUserData::challengeEntry(int runType, int challengeUid) {
     int entry = challengeUid >> 2;
     Json::Value list;
     if (runType == 1 && slot < m_matchLists.size()) {
-        safeJson::parse(m_matchLists[slot], list);
+        safeJson::parse(m_matchLists[slot], list, "match list");
     } else if (runType == 2 && slot < m_friendRankLists.size()) {
         Json::Value reply;
-        safeJson::parse(m_friendRankLists[slot], reply);
+        safeJson::parse(m_friendRankLists[slot], reply, "friend ranking");
         list = safeJson::member(reply, "ranklist");
     }
     if (!list.isArray() || entry < 0 || static_cast<Json::ArrayIndex>(entry) >= list.size()) return Json::Value();
@@ -793,7 +784,7 @@ void GameUserData::writeSmallRecord(const char* key, std::string& field, const J
 
 bool GameUserData::getCollect(int n) {
     Json::Value collects;
-    safeJson::parse(m_collects, collects);
+    safeJson::parse(m_collects, collects, StoreKey::COLLECTS);
     if (!collects.isArray() || n < 0 || static_cast<Json::ArrayIndex>(n) >= collects.size()) return false;
     const Json::Value& element = collects[static_cast<Json::ArrayIndex>(n)];
     return element.isIntegral() && !element.isBool();
@@ -806,7 +797,7 @@ void GameUserData::saveCollect(int n) {
     }
     if (getCollect(n)) return;
     Json::Value collects;
-    safeJson::parse(m_collects, collects);
+    safeJson::parse(m_collects, collects, StoreKey::COLLECTS);
     if (!collects.isArray()) collects = Json::Value(Json::arrayValue);
     collects[static_cast<Json::ArrayIndex>(n)] = n;
     writeSmallRecord(StoreKey::COLLECTS, m_collects, collects);
@@ -832,7 +823,7 @@ void GameUserData::saveSceneLock() {
 
 int GameUserData::getFrinedJingjiTimes(int i) {
     Json::Value times;
-    safeJson::parse(m_friendDuelTimes, times);
+    safeJson::parse(m_friendDuelTimes, times, StoreKey::FRIEND_JINGJI_TIMES);
     if (!times.isArray() || i < 0 || static_cast<Json::ArrayIndex>(i) >= times.size()) return 0;
     return safeJson::toInt(times[static_cast<Json::ArrayIndex>(i)]);
 }
@@ -841,7 +832,7 @@ void GameUserData::saveFrinedJingjiTimes(int i, int n) {
     // One counter per stage.
     if (i < 0 || i > 2) return;
     Json::Value times;
-    safeJson::parse(m_friendDuelTimes, times);
+    safeJson::parse(m_friendDuelTimes, times, StoreKey::FRIEND_JINGJI_TIMES);
     if (!times.isArray()) times = StoreKey::defaultFriendJingjiTimes();
     int count = getFrinedJingjiTimes(i);
     if (count <= 9) times[static_cast<Json::ArrayIndex>(i)] = addSaturated(count, n);
@@ -857,7 +848,7 @@ void GameUserData::getCurrentPetInfo(int scene, int& land, int& water) {
     land = 1;
     if (scene < 0 || scene >= kMaxScene) return;
     Json::Value pets;
-    safeJson::parse(store()->getStringForKey(StoreKey::CUR_PET), pets);
+    safeJson::parse(store()->getStringForKey(StoreKey::CUR_PET), pets, StoreKey::CUR_PET);
     const Json::Value* element = nullptr;
     if (pets.isArray() && static_cast<Json::ArrayIndex>(scene) < pets.size()) element = &pets[static_cast<Json::ArrayIndex>(scene)];
     if (element && element->isObject() && element->isMember("land")) {
@@ -871,7 +862,7 @@ void GameUserData::getCurrentPetInfo(int scene, int& land, int& water) {
 void GameUserData::setCurrentPetInfo(int scene, int waterFlag, int pet) {
     if (scene < 0 || scene >= kMaxScene) return;
     Json::Value pets;
-    safeJson::parse(store()->getStringForKey(StoreKey::CUR_PET), pets);
+    safeJson::parse(store()->getStringForKey(StoreKey::CUR_PET), pets, StoreKey::CUR_PET);
     if (!pets.isArray()) pets = Json::Value(Json::arrayValue);
     Json::Value& element = pets[static_cast<Json::ArrayIndex>(scene)];
     if (!element.isObject()) element = Json::Value(Json::objectValue);

@@ -165,7 +165,8 @@ bool ZelqData::getIsBigGiftHave(int n) {
 }
 
 int ZelqData::getIndexByTrackId(int id) {
-    const Json::Value list = Tools::getInstance()->stringToJson(store()->getStringForKey(StoreKey::ZELQDATA_PETCONFIG_KEY));
+    const Json::Value list = Tools::getInstance()->stringToJson(store()->getStringForKey(StoreKey::ZELQDATA_PETCONFIG_KEY),
+                                                               StoreKey::ZELQDATA_PETCONFIG_KEY);
     if (!list.isArray()) return 0;
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& level = list[i].isObject() ? list[i]["Level"] : Json::Value::nullSingleton();
@@ -288,7 +289,7 @@ void ZelqData::initTaskData() {
 }
 
 void ZelqData::initAgeTableFromServer() {
-    JsonReader* table = JsonReader::createWithString(store()->getStringForKey(ConfigTableName::EXPLEVEL));
+    JsonReader* table = JsonReader::createWithString(store()->getStringForKey(ConfigTableName::EXPLEVEL), ConfigTableName::EXPLEVEL);
     if (table) table->retain();
     if (m_ageTable) m_ageTable->release();
     m_ageTable = table;

@@ -10,6 +10,7 @@
 #include "Base/SceneManager.h"
 #include "Base/ZelqData.h"
 #include "actors/Player.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/Scene.h"
@@ -40,7 +41,7 @@ void RunReport::watchRuns() {
 void RunReport::onRunResult(engine::Ref* object) {
     auto* record = dynamic_cast<EventData*>(object);
     Json::Value result;
-    if (!record || !Json::Reader().parse(record->m_json, result) || !result.isObject()) return;
+    if (!record || !engine::parseJson(record->m_json, &result, "run result") || !result.isObject()) return;
     Json::Value run(Json::objectValue);
     run["stage"] = result.get("chapterid", 0).asInt() - 1;
     run["type"] = result.get("type", 0);
