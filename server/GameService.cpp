@@ -36,10 +36,29 @@ std::string toJson(const Json::Value& value) {
     return Json::writeString(writer, value);
 }
 
+// Error texts may quote the request (a member or command name): bytes that are not UTF-8
+// become U+FFFD, so every reply is valid UTF-8 whatever was sent.
+std::string validText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t len = 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) len = (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+        if (len == 0 || i + len > text.size() || !validUtf8(text.substr(i, len))) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        out.append(text, i, len);
+        i += len;
+    }
+    return out;
+}
+
 Json::Value errorObject(int code, const std::string& message) {
     Json::Value out(Json::objectValue);
     out["code"] = code;
-    out["error"] = message;
+    out["error"] = validText(message);
     return out;
 }
 
@@ -388,6 +407,8 @@ GameService::GameService(const ServiceConfig& config)
     reader["rejectDupKeys"] = true;
     reader["allowSpecialFloats"] = false;
     reader["stackLimit"] = 64;
+    reader["allowTrailingCommas"] = false;
+    reader["skipBom"] = false;
     m_reader.reset(reader.newCharReader());
 
     for (const auto& [name, table] : m_tables.tables()) m_fileList[name] = table;
@@ -548,7 +569,8 @@ Reply GameService::handle(const std::string& body, const Cookies& cookies) {
     } catch (const std::exception&) {
         parsed = false;  // jsoncpp throws past its nesting limit
     }
-    if (!parsed) return refusal(200, "malformed JSON request");
+    // jsoncpp reads a NUL as the end of the text; a body holding one is not the JSON it shows.
+    if (!parsed || body.find('\0') != std::string::npos) return refusal(200, "malformed JSON request");
     if (!root.isObject() || root.size() != 1)
         return refusal(200, "a request is one JSON object with exactly one command member");
     const std::string name = root.getMemberNames().front();
