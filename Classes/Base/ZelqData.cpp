@@ -1,6 +1,7 @@
 #include "Base/ZelqData.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "Base/CommonDialog.h"
 #include "Base/ConfigTableName.h"
@@ -482,7 +483,8 @@ void ZelqData::sysUpdate() {
     m_time = 0;
     if (!m_userData) return;
     m_userData->addRankTime(-1);
-    m_userData->m_serverSeconds += 1;
+    // A server time at the end of the int range (a hostile or broken reply) stays there.
+    if (m_userData->m_serverSeconds < INT_MAX) m_userData->m_serverSeconds += 1;
 }
 
 // ---- pet resources ----

@@ -145,8 +145,9 @@ std::string RunReport::summary() const {
     text += "\n";
     char line[160];
     for (const Json::Value& run : m_runs) {
-        const int before = run["goldBefore"].asInt();
-        std::snprintf(line, sizeof(line), "run on stage %d: distance %d m, score %d, gold %d -> %d\n",
+        // Wide: both come from the profile and the run, and their sum may pass the int range.
+        const long long before = run["goldBefore"].asInt();
+        std::snprintf(line, sizeof(line), "run on stage %d: distance %d m, score %d, gold %lld -> %lld\n",
                       run["stage"].asInt(), run["distance"].asInt(), run["score"].asInt(), before,
                       before + run["gold"].asInt());
         text += line;
