@@ -89,6 +89,7 @@ protected:
         config.service.tablesDir = defaultTablesDir();
         config.service.clock = [this] { return m_clock.load(); };
         config.service.seed = 7;
+        config.requestSeconds = m_requestSeconds;
         config.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(m_logMutex);
             m_log.push_back(line);
@@ -190,6 +191,7 @@ protected:
     }
 
     std::string m_dir;
+    int m_requestSeconds = 5;
     std::atomic<int64_t> m_clock{kMorningMs};
     std::unique_ptr<LocalServer> m_server;
     std::unique_ptr<httplib::Client> m_client;
