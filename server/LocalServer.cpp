@@ -245,6 +245,12 @@ void LocalServer::serve(int fd) {
                                      std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
             writeAll(fd, head + reply.body, SteadyClock::now() + limit);
             log("- code=0 status=" + std::to_string(status));
+            // Closing with unread bytes would reset the connection and lose the reply on its
+            // way: take (and drop) what the client still sends, for a while.
+            ::shutdown(fd, SHUT_WR);
+            const auto lingerUntil = SteadyClock::now() + limit;
+            std::string drained;
+            while (readSome(fd, drained, lingerUntil)) drained.clear();
         };
 
         size_t headerEnd;
