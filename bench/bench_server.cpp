@@ -52,6 +52,9 @@ void BM_ServerSync(benchmark::State& state) {
             return;
         }
         const std::string uid = std::to_string(reply["loginResponse"]["user"]["id"].asInt());
+        // The session the login opened (name=value before the attributes).
+        const std::string cookie = created->get_header_value("Set-Cookie");
+        const httplib::Headers session{{"Cookie", cookie.substr(0, cookie.find(';'))}};
 
         std::vector<double> samples;
         samples.reserve(static_cast<size_t>(state.max_iterations));
@@ -60,9 +63,9 @@ void BM_ServerSync(benchmark::State& state) {
             const std::string body = "{\"sync\":{\"vary\":{\"gold\":" + std::to_string(++gold) + ",\"uid\":" + uid +
                                      "},\"uid\":" + uid + "}}\n";
             const auto start = std::chrono::steady_clock::now();
-            auto res = client.Post(korvel::server::LocalServer::kPath, body, "application/json");
+            auto res = client.Post(korvel::server::LocalServer::kPath, session, body, "application/json");
             samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (!res || res->status != 200) {
+            if (!res || res->status != 200 || res->body.find("\"code\":1") == std::string::npos) {
                 state.SkipWithError("sync failed");
                 break;
             }

@@ -128,6 +128,7 @@ void GameService::touchLoginDay(const User& user) {
 }
 
 Json::Value GameService::loginReply(int uid, bool isNew, const std::string& password, const std::string& md5key) {
+    openSession(uid);
     const User u = *loadUser(uid);
     Json::Value user(Json::objectValue);
     user["id"] = u.id;

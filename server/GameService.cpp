@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "server/Credentials.h"
 #include "server/ServiceDetail.h"
 
 namespace korvel::server {
@@ -35,10 +36,29 @@ std::string toJson(const Json::Value& value) {
     return Json::writeString(writer, value);
 }
 
+// Error texts may quote the request (a member or command name): bytes that are not UTF-8
+// become U+FFFD, so every reply is valid UTF-8 whatever was sent.
+std::string validText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t len = 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) len = (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+        if (len == 0 || i + len > text.size() || !validUtf8(text.substr(i, len))) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        out.append(text, i, len);
+        i += len;
+    }
+    return out;
+}
+
 Json::Value errorObject(int code, const std::string& message) {
     Json::Value out(Json::objectValue);
     out["code"] = code;
-    out["error"] = message;
+    out["error"] = validText(message);
     return out;
 }
 
@@ -79,6 +99,14 @@ CREATE TABLE IF NOT EXISTS users(
   isaward INTEGER NOT NULL DEFAULT 0,
   created_ms INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS sessions(
+  id INTEGER PRIMARY KEY,
+  uid INTEGER NOT NULL REFERENCES users(id),
+  salt TEXT NOT NULL,
+  token_hash TEXT NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(uid);
 CREATE TABLE IF NOT EXISTS items(
   seq INTEGER PRIMARY KEY,
   uid INTEGER NOT NULL REFERENCES users(id),
@@ -172,6 +200,7 @@ CREATE TABLE IF NOT EXISTS recharges(
 constexpr const char* kSnapshotQueries[] = {
     "SELECT * FROM meta ORDER BY key",
     "SELECT * FROM users ORDER BY id",
+    "SELECT * FROM sessions ORDER BY id",
     "SELECT * FROM items ORDER BY seq",
     "SELECT * FROM best_scores ORDER BY uid, chapter",
     "SELECT * FROM runs ORDER BY id",
@@ -378,6 +407,8 @@ GameService::GameService(const ServiceConfig& config)
     reader["rejectDupKeys"] = true;
     reader["allowSpecialFloats"] = false;
     reader["stackLimit"] = 64;
+    reader["allowTrailingCommas"] = false;
+    reader["skipBom"] = false;
     m_reader.reset(reader.newCharReader());
 
     for (const auto& [name, table] : m_tables.tables()) m_fileList[name] = table;
@@ -520,8 +551,14 @@ Reply GameService::refusal(int status, const std::string& error) {
     return reply;
 }
 
-Reply GameService::handle(const std::string& body) {
+Reply GameService::handle(const std::string& body, const Cookies& cookies) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_cookies = &cookies;
+    m_setCookie.clear();
+    struct Forget {
+        const Cookies*& cookies;
+        ~Forget() { cookies = nullptr; }
+    } forget{m_cookies};
     if (body.size() > kMaxBodyBytes) return refusal(413, "request body over 1 MiB");
     Json::Value root;
     std::string parseErrors;
@@ -531,7 +568,8 @@ Reply GameService::handle(const std::string& body) {
     } catch (const std::exception&) {
         parsed = false;  // jsoncpp throws past its nesting limit
     }
-    if (!parsed) return refusal(200, "malformed JSON request");
+    // jsoncpp reads a NUL as the end of the text; a body holding one is not the JSON it shows.
+    if (!parsed || body.find('\0') != std::string::npos) return refusal(200, "malformed JSON request");
     if (!root.isObject() || root.size() != 1)
         return refusal(200, "a request is one JSON object with exactly one command member");
     const std::string name = root.getMemberNames().front();
@@ -554,6 +592,7 @@ Reply GameService::handle(const std::string& body) {
             settleHonourRanking();
             answer = (this->*command->handler)(members);
             tx.commit();
+            reply.setCookie = m_setCookie;
             if (answer.isObject()) {
                 if (!answer.isMember("code")) answer["code"] = 1;
                 code = answer["code"].asInt();
@@ -624,14 +663,39 @@ std::optional<GameService::User> GameService::loadUser(int uid) {
     return u;
 }
 
-int GameService::userFromId(int uid) {
+std::string GameService::sessionCookie(int uid) { return "korvel_session_" + std::to_string(uid); }
+
+int GameService::sender(int uid) {
     const auto user = loadUser(uid);
     // Seeded rivals are players of the rankings only; nobody logs in as one.
     if (!user || user->rival) refuse("unknown uid " + std::to_string(uid));
+    bool valid = false;
+    const auto cookie = m_cookies->find(sessionCookie(uid));
+    if (cookie != m_cookies->end()) {
+        auto q = m_db->query("SELECT salt, token_hash FROM sessions WHERE uid=?");
+        q.bind(1, uid);
+        while (!valid && q.step()) valid = sameSecret(hashSecret(q.text(0), cookie->second), q.text(1));
+    }
+    if (!valid) refuse("not logged in as player " + std::to_string(uid), 0);
     return uid;
 }
 
-int GameService::needUser(const Json::Value& members) { return userFromId(needInt(members, "uid")); }
+int GameService::needUser(const Json::Value& members) { return sender(needInt(members, "uid")); }
+
+// A new session for a login; a player keeps the newest few, one per device or reinstall.
+void GameService::openSession(int uid) {
+    constexpr int kSessionsPerPlayer = 8;
+    const std::string token = randomHex(32);
+    const std::string salt = randomHex(16);
+    {
+        auto q = m_db->query("INSERT INTO sessions(uid, salt, token_hash, created_ms) VALUES(?, ?, ?, ?)");
+        q.bind(1, uid).bind(2, salt).bind(3, hashSecret(salt, token)).bind(4, now()).run();
+    }
+    auto q = m_db->query(
+        "DELETE FROM sessions WHERE uid=?1 AND id NOT IN (SELECT id FROM sessions WHERE uid=?1 ORDER BY id DESC LIMIT ?2)");
+    q.bind(1, uid).bind(2, kSessionsPerPlayer).run();
+    m_setCookie = sessionCookie(uid) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
+}
 
 bool GameService::playerExists(int uid) {
     auto q = m_db->query("SELECT 1 FROM users WHERE id=?");

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,7 @@
 namespace korvel::server {
 
 using Clock = std::function<int64_t()>;  // milliseconds since the epoch
+using Cookies = std::map<std::string, std::string>;  // the request's cookies by name
 int64_t systemClockMs();
 
 struct ServiceConfig {
@@ -43,6 +45,7 @@ struct ServiceConfig {
 struct Reply {
     int status = 200;
     std::string body;
+    std::string setCookie;  // a Set-Cookie value: the session a login opened
     std::string command;  // empty when the body named no known command
     int code = 0;         // the reply's code, for the request log
 };
@@ -57,8 +60,14 @@ public:
     explicit GameService(const ServiceConfig& config);
     ~GameService();
 
+    // A session: "login" answers with the cookie sessionCookie(uid) holding a random token (kept
+    // as a salted hash); every command acting for a uid needs that uid's cookie, else it is
+    // refused with code 0 and changes nothing. One name per uid lets one client hold the sessions
+    // of several accounts.
+    static std::string sessionCookie(int uid);
+
     // Thread-safe; one request at a time.
-    Reply handle(const std::string& body);
+    Reply handle(const std::string& body, const Cookies& cookies = {});
     // The reply for a body the HTTP layer refused before reading it (HTTP status given).
     static Reply refusal(int status, const std::string& error);
 
@@ -102,8 +111,10 @@ private:
 
     // Shared data access (GameService.cpp).
     std::optional<User> loadUser(int uid);
-    int needUser(const Json::Value& members);  // the "uid" member of a player who can log in
-    int userFromId(int uid);
+    // The "uid" member of a player who can log in and whose session came with the request.
+    int needUser(const Json::Value& members);
+    int sender(int uid);
+    void openSession(int uid);
     bool playerExists(int uid);
     Json::Value rankEntry(int uid, int chapter);
     Json::Value itemList(int uid, const std::string& kind);
@@ -154,6 +165,9 @@ private:
     std::unique_ptr<Json::CharReader> m_reader;
     Json::Value m_fileList;
     Observer m_observer;
+    // The request being handled: its cookies, and the session its login opened.
+    const Cookies* m_cookies = nullptr;
+    std::string m_setCookie;
     // The HTTP layer already admits one request at a time, in order; this also covers callers
     // of handle() and snapshot() from other threads.
     std::mutex m_mutex;

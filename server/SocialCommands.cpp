@@ -61,7 +61,7 @@ Json::Value GameService::getRecommendFriendList(const Json::Value& m) {
         const std::string text = v.asString();
         if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
             refuse("\"uid\" must be a decimal number");
-        uid = userFromId(std::stoi(text));
+        uid = sender(std::stoi(text));
     } else {
         uid = needUser(m);
     }

@@ -44,7 +44,14 @@ Json::Value parseTable(const fs::path& path) {
     std::string errors;
     std::istringstream in(text);
     const std::string name = path.filename().string();
-    if (!Json::parseFromStream(builder, in, &root, &errors)) throw std::runtime_error(name + ": not JSON: " + errors);
+    builder["stackLimit"] = 64;
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, in, &root, &errors);
+    } catch (const std::exception& e) {
+        errors = e.what();  // jsoncpp throws past its nesting limit
+    }
+    if (!parsed) throw std::runtime_error(name + ": not JSON: " + errors);
     if (!root.isObject() || !root["columns"].isArray() || !root["data"].isArray())
         throw std::runtime_error(name + ": needs the arrays \"columns\" and \"data\"");
     const Json::Value& columns = root["columns"];

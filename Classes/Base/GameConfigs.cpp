@@ -34,7 +34,7 @@ void GameConfigs::initConfig() {
     engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
     for (const std::string& name : ConfigTableName::configNames()) {
         JsonReader** field = fieldFor(name);
-        JsonReader* reader = JsonReader::createWithString(store->getStringForKey(name));
+        JsonReader* reader = JsonReader::createWithString(store->getStringForKey(name), name);
         if (reader) reader->retain();
         if (*field) (*field)->release();
         *field = reader;

@@ -159,7 +159,7 @@ std::vector<std::string>& GameHttps::getHeader() {
 Json::Value GameHttps::dataDeal(engine::HttpResponse* response) {
     if (!response) return Json::Value();
     const std::vector<char>* body = response->getResponseData();
-    return Tools::getInstance()->stringToJson(std::string(body->begin(), body->end()));
+    return Tools::getInstance()->stringToJson(std::string(body->begin(), body->end()), "the server's reply");
 }
 
 void GameHttps::showNetDelayDlg(const std::string& tag, const std::string&) {

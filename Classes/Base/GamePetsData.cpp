@@ -73,7 +73,7 @@ Json::Value GamePetsData::loadList(const char* key) {
     std::string text = engine::KeyValueStore::getInstance()->getStringForKey(key);
     if (text.empty()) return emptyList();
     Json::Value list;
-    safeJson::parse(text, list);
+    safeJson::parse(text, list, key);
     if (!list.isArray()) {
         // A damaged record must not take the game down: start the list afresh and say so.
         ELOG_WARN("store", "\"%s\" does not hold a list; starting with an empty one", key);
@@ -90,7 +90,7 @@ void GamePetsData::saveList(const char* key, const Json::Value& list) {
 
 Json::Value GamePetsData::listFromText(const char* kind, const std::string& text) {
     Json::Value list;
-    safeJson::parse(text, list);
+    safeJson::parse(text, list, std::string("the server's ") + kind);
     if (list.isArray()) return list;
     if (!list.isNull()) ELOG_WARN("store", "the server's \"%s\" is not a list; starting with an empty one", kind);
     return Json::Value(Json::arrayValue);

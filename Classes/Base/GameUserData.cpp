@@ -1,6 +1,8 @@
 #include "Base/GameUserData.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <memory>
-#include <random>
 #include <sstream>
 
 #include "Base/EventData.h"
@@ -27,6 +29,7 @@
 #include "Base/StoreKey.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/platform/FileUtils.h"
@@ -36,12 +39,8 @@
 
 template <>
 void fromString<Json::Value>(const std::string& text, Json::Value& value) {
-    // The stream reader; a parse error is not reported (the caller checks the value's type).
-    Json::CharReaderBuilder builder;
-    std::istringstream stream(text);
-    std::string errors;
-    value = Json::Value();
-    Json::parseFromStream(builder, stream, &value, &errors);
+    // A parse error leaves null (the caller checks the value's type).
+    engine::parseJson(text, &value, "JSON text");
 }
 
 template <>
@@ -53,14 +52,8 @@ std::string toString<Json::Value>(const Json::Value& value) {
 
 namespace safeJson {
 
-bool parse(const std::string& text, Json::Value& value) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    value = Json::Value();
-    if (reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return true;
-    value = Json::Value();
-    return false;
+bool parse(const std::string& text, Json::Value& value, const std::string& what) {
+    return engine::parseJson(text, &value, what);
 }
 
 const Json::Value& member(const Json::Value& object, const char* name) {
@@ -161,76 +154,21 @@ void postLocal(const char* name, engine::Ref* object) {
 
 // ---- Protected form of the two credentials ----
 // The password and md5key the server hands out are not kept in clear text in the store: they are
-// encrypted (ChaCha20) under a key kept in its own file in the writable directory (mode 0600),
-// never in the store itself. A stored text without the prefix is a clear-text record written
-// before and is read as it stands.
+// sealed with AES-256-GCM (libcrypto) under a key kept in its own file in the writable directory
+// (mode 0600), never in the store itself: "enc2:" + hex(nonce | ciphertext | tag). The older
+// form "enc1:" (ChaCha20 with a check word, no integrity) is still read, and the record is then
+// rewritten; a text without a prefix is a clear-text record of an older build, read as it stands.
 
-const char* const kProtectedPrefix = "enc1:";
+const char* const kSealedPrefix = "enc2:";
+const char* const kLegacyPrefix = "enc1:";
 const char* const kKeyFile = "credentials.key";
-// Appended before encryption so a text sealed under another key is recognised, not returned as
-// garbage.
-const char* const kCheck = "KRV1";
+const char* const kLegacyCheck = "KRV1";
+const char* const kAad = "korvel credential";
+constexpr int kNonceSize = 12;
+constexpr int kTagSize = 16;
 
 using CipherKey = std::array<uint8_t, 32>;
-
-uint32_t rotl(uint32_t v, int c) { return (v << c) | (v >> (32 - c)); }
-
-void quarterRound(uint32_t* x, int a, int b, int c, int d) {
-    x[a] += x[b]; x[d] ^= x[a]; x[d] = rotl(x[d], 16);
-    x[c] += x[d]; x[b] ^= x[c]; x[b] = rotl(x[b], 12);
-    x[a] += x[b]; x[d] ^= x[a]; x[d] = rotl(x[d], 8);
-    x[c] += x[d]; x[b] ^= x[c]; x[b] = rotl(x[b], 7);
-}
-
-uint32_t load32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// XORs the data with the ChaCha20 key stream (20 rounds, 96-bit nonce, counter from 1).
-void chacha20(const CipherKey& key, const uint8_t* nonce, std::string& data) {
-    uint32_t state[16];
-    state[0] = 0x61707865u;
-    state[1] = 0x3320646eu;
-    state[2] = 0x79622d32u;
-    state[3] = 0x6b206574u;
-    for (int i = 0; i < 8; ++i) state[4 + i] = load32(key.data() + 4 * i);
-    state[12] = 1;
-    for (int i = 0; i < 3; ++i) state[13 + i] = load32(nonce + 4 * i);
-    for (size_t offset = 0; offset < data.size(); offset += 64) {
-        uint32_t x[16];
-        std::copy(state, state + 16, x);
-        for (int round = 0; round < 10; ++round) {
-            quarterRound(x, 0, 4, 8, 12);
-            quarterRound(x, 1, 5, 9, 13);
-            quarterRound(x, 2, 6, 10, 14);
-            quarterRound(x, 3, 7, 11, 15);
-            quarterRound(x, 0, 5, 10, 15);
-            quarterRound(x, 1, 6, 11, 12);
-            quarterRound(x, 2, 7, 8, 13);
-            quarterRound(x, 3, 4, 9, 14);
-        }
-        uint8_t block[64];
-        for (int i = 0; i < 16; ++i) {
-            uint32_t word = x[i] + state[i];
-            for (int b = 0; b < 4; ++b) block[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
-        }
-        for (size_t i = 0; i < 64 && offset + i < data.size(); ++i) data[offset + i] ^= static_cast<char>(block[i]);
-        ++state[12];
-    }
-}
-
-bool randomBytes(uint8_t* out, size_t count) {
-    std::ifstream urandom("/dev/urandom", std::ios::binary);
-    if (urandom && urandom.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count))) return true;
-    try {
-        std::random_device device;
-        for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(device());
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 std::string toHex(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -261,68 +199,127 @@ bool fromHex(const std::string& hex, std::string& bytes) {
     return true;
 }
 
-// The key of the writable directory in use, made on first need. False when none can be had.
-bool credentialKey(CipherKey& key, bool create) {
-    std::string path = engine::FileUtils::getInstance()->getWritablePath() + kKeyFile;
-    std::ifstream in(path, std::ios::binary);
-    std::string hex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::string keyPath() { return engine::FileUtils::getInstance()->getWritablePath() + kKeyFile; }
+
+// The key of the writable directory in use. A path that is not a regular file (a directory, a
+// link) or holds anything but a key counts as no key.
+bool readKey(CipherKey& key) {
+    const std::string path = keyPath();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) || st.st_size > 256) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[257];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
     std::string bytes;
-    if (in.is_open() && fromHex(hex, bytes) && bytes.size() == key.size()) {
-        std::copy(bytes.begin(), bytes.end(), key.begin());
-    } else {
-        if (!create) return false;
-        if (in.is_open()) ELOG_WARN(kLogTag, "the credential key file is unreadable; making a new one");
-        if (!randomBytes(key.data(), key.size())) {
-            ELOG_ERROR(kLogTag, "no random source for the credential key");
-            return false;
-        }
-        std::string text = toHex(std::string(key.begin(), key.end()));
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-        if (!written) {
-            ELOG_ERROR(kLogTag, "cannot write the credential key file %s", path.c_str());
-            return false;
-        }
-        ::chmod(path.c_str(), 0600);
-    }
+    if (got <= 0 || !fromHex(std::string(buffer, static_cast<size_t>(got)), bytes) || bytes.size() != key.size())
+        return false;
+    std::copy(bytes.begin(), bytes.end(), key.begin());
     return true;
+}
+
+// A new key, written whole or not at all: a temporary file, synced, then renamed over the path.
+bool makeKey(CipherKey& key) {
+    const std::string path = keyPath();
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+        ELOG_ERROR(kLogTag, "no random source for the credential key");
+        return false;
+    }
+    const std::string text = toHex(std::string(key.begin(), key.end()));
+    const std::string temp = path + ".new";
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                   ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    written = written && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!written) {
+        ELOG_ERROR(kLogTag, "cannot write the credential key %s: %s", path.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+    }
+    return written;
 }
 
 std::string protectCredential(const std::string& clear) {
     if (clear.empty()) return clear;
     CipherKey key;
-    uint8_t nonce[12];
-    if (!credentialKey(key, true) || !randomBytes(nonce, sizeof nonce)) {
+    uint8_t nonce[kNonceSize];
+    unsigned char tag[kTagSize];
+    std::string sealed(clear.size(), '\0');
+    CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int length = 0;
+    int ignored = 0;
+    const bool ok = (readKey(key) || makeKey(key)) && RAND_bytes(nonce, kNonceSize) == 1 && ctx &&
+                    EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
+                    EVP_EncryptUpdate(ctx.get(), nullptr, &ignored, reinterpret_cast<const unsigned char*>(kAad),
+                                      static_cast<int>(std::strlen(kAad))) == 1 &&
+                    EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(&sealed[0]), &length,
+                                      reinterpret_cast<const unsigned char*>(clear.data()),
+                                      static_cast<int>(clear.size())) == 1 &&
+                    EVP_EncryptFinal_ex(ctx.get(), nullptr, &ignored) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
+    if (!ok) {
         // Never fall back to clear text: the credential is then simply not kept.
         ELOG_ERROR(kLogTag, "the credentials cannot be protected; they are not stored");
         return "";
     }
-    std::string sealed = clear + kCheck;
-    chacha20(key, nonce, sealed);
-    return kProtectedPrefix + toHex(std::string(reinterpret_cast<char*>(nonce), sizeof nonce) + sealed);
+    return kSealedPrefix + toHex(std::string(reinterpret_cast<char*>(nonce), kNonceSize) + sealed +
+                                 std::string(reinterpret_cast<char*>(tag), kTagSize));
 }
 
-std::string revealCredential(const std::string& stored) {
-    if (stored.compare(0, std::char_traits<char>::length(kProtectedPrefix), kProtectedPrefix) != 0) return stored;
+enum class Revealed { Clear, Sealed, Legacy, Unreadable };
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// The clear text of a stored credential, and which form it was kept in.
+Revealed revealCredential(const std::string& stored, std::string& clear) {
+    clear.clear();
+    const bool legacy = startsWith(stored, kLegacyPrefix);
+    if (!legacy && !startsWith(stored, kSealedPrefix)) {
+        clear = stored;
+        return Revealed::Clear;
+    }
     std::string bytes;
     CipherKey key;
-    const size_t checkLength = std::char_traits<char>::length(kCheck);
-    if (!fromHex(stored.substr(std::char_traits<char>::length(kProtectedPrefix)), bytes) ||
-        bytes.size() < 12 + checkLength || !credentialKey(key, false)) {
-        ELOG_WARN(kLogTag, "a stored credential cannot be read; it is left empty");
-        return "";
+    const size_t overhead = kNonceSize + (legacy ? std::strlen(kLegacyCheck) : kTagSize);
+    const size_t prefix = std::strlen(legacy ? kLegacyPrefix : kSealedPrefix);
+    if (!fromHex(stored.substr(prefix), bytes) || bytes.size() < overhead || !readKey(key))
+        return Revealed::Unreadable;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::string data = bytes.substr(kNonceSize, bytes.size() - (legacy ? kNonceSize : overhead));
+    std::string out(data.size(), '\0');
+    CipherContext ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int length = 0;
+    int ignored = 0;
+    auto* outBytes = reinterpret_cast<unsigned char*>(&out[0]);
+    const auto* inBytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (legacy) {
+        // ChaCha20 with the block counter starting at 1 (little-endian), then the 96-bit nonce.
+        unsigned char iv[16] = {1, 0, 0, 0};
+        std::memcpy(iv + 4, nonce, kNonceSize);
+        const size_t checkLength = std::strlen(kLegacyCheck);
+        if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_chacha20(), nullptr, key.data(), iv) != 1 ||
+            EVP_DecryptUpdate(ctx.get(), outBytes, &length, inBytes, static_cast<int>(data.size())) != 1 ||
+            out.compare(out.size() - checkLength, checkLength, kLegacyCheck) != 0)
+            return Revealed::Unreadable;
+        clear = out.substr(0, out.size() - checkLength);
+        return Revealed::Legacy;
     }
-    std::string data = bytes.substr(12);
-    chacha20(key, reinterpret_cast<const uint8_t*>(bytes.data()), data);
-    if (data.compare(data.size() - checkLength, checkLength, kCheck) != 0) {
-        ELOG_WARN(kLogTag, "a stored credential was sealed under another key; it is left empty");
-        return "";
-    }
-    return data.substr(0, data.size() - checkLength);
+    std::string tag = bytes.substr(bytes.size() - kTagSize);
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), nullptr, &ignored, reinterpret_cast<const unsigned char*>(kAad),
+                          static_cast<int>(std::strlen(kAad))) != 1 ||
+        (!data.empty() &&
+         EVP_DecryptUpdate(ctx.get(), outBytes, &length, inBytes, static_cast<int>(data.size())) != 1) ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, &tag[0]) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), nullptr, &ignored) != 1)
+        return Revealed::Unreadable;
+    clear = out;
+    return Revealed::Sealed;
 }
 
 JsonReader* explevelTable() {
@@ -360,18 +357,32 @@ void GameUserData::initNativeData() {
     Json::Value user;
     bool stored = false;
     if (!text.empty()) {
-        stored = safeJson::parse(text, user) && user.isObject();
+        stored = safeJson::parse(text, user, StoreKey::USER) && user.isObject();
         if (!stored) ELOG_WARN(kLogTag, "the stored \"user\" record is unreadable; starting with a fresh profile");
     }
     m_bigGiftIndex = 3;
     m_normalRunCount = 0;
     m_taskRunCount = 0;
+    // A credential that cannot be read (its key lost or replaced) would fail every login: the
+    // record is kept aside for inspection and the player starts again as a new guest.
+    Revealed password = Revealed::Clear;
+    Revealed md5Key = Revealed::Clear;
+    if (stored) {
+        password = revealCredential(safeJson::memberText(user, "password"), m_password);
+        md5Key = revealCredential(safeJson::memberText(user, "md5key"), m_md5Key);
+        if (password == Revealed::Unreadable || md5Key == Revealed::Unreadable) {
+            ELOG_WARN(kLogTag, "the stored credentials cannot be read; the record is kept under \"%s\" and a new "
+                      "guest is registered", StoreKey::USER_UNREADABLE);
+            store()->setStringForKey(StoreKey::USER_UNREADABLE, text);
+            store()->deleteValueForKey(StoreKey::USER);
+            store()->flush();
+            stored = false;
+        }
+    }
     if (stored) {
         using namespace safeJson;
         m_isNewUser = false;
         m_uid = memberText(user, "uid");
-        m_password = revealCredential(memberText(user, "password"));
-        m_md5Key = revealCredential(memberText(user, "md5key"));
         m_account = memberText(user, "account");
         m_roleName = memberText(user, "rolename");
         m_figureUrlQQ = memberText(user, "figureurl_qq");
@@ -382,6 +393,12 @@ void GameUserData::initNativeData() {
         m_techs->initNativeData();
         m_pieces->initNativeData();
         m_achievements->initNativeData();
+        // Credentials of an older form (clear text, or sealed without an integrity check) are
+        // sealed anew right away.
+        const auto older = [](Revealed form, const std::string& clear) {
+            return form == Revealed::Legacy || (form == Revealed::Clear && !clear.empty());
+        };
+        if (older(password, m_password) || older(md5Key, m_md5Key)) saveNativeUserData();
     } else {
         m_isNewUser = true;
         m_uid = "0000";
@@ -422,7 +439,7 @@ void GameUserData::initNativeData() {
 void GameUserData::initSceneLock() {
     std::string text = store()->getStringForKey(StoreKey::LOCK_CONFIG);
     Json::Value locks;
-    bool stored = !text.empty() && safeJson::parse(text, locks) && locks.isObject();
+    bool stored = !text.empty() && safeJson::parse(text, locks, StoreKey::LOCK_CONFIG) && locks.isObject();
     if (!text.empty() && !stored) ELOG_WARN(kLogTag, "the stored scene locks are unreadable; both scenes start locked");
     m_sceneLock2 = stored ? safeJson::memberBool(locks, "lock2") : true;
     m_sceneLock3 = stored ? safeJson::memberBool(locks, "lock3") : true;
@@ -468,7 +485,7 @@ void GameUserData::saveAllNativeData() {
 void GameUserData::updateServerData(const std::string& text) {
     if (text.empty()) return;
     Json::Value reply;
-    safeJson::parse(text, reply);
+    safeJson::parse(text, reply, "the login reply");
     const Json::Value& user = safeJson::member(reply, "user");
     if (!user.isObject()) {
         // Applying an answer without the player's record would overwrite the whole profile with
@@ -697,10 +714,10 @@ Json::Value GameUserData::challengeEntry(int runType, int challengeUid) {
     int entry = challengeUid >> 2;
     Json::Value list;
     if (runType == 1 && slot < m_matchLists.size()) {
-        safeJson::parse(m_matchLists[slot], list);
+        safeJson::parse(m_matchLists[slot], list, "match list");
     } else if (runType == 2 && slot < m_friendRankLists.size()) {
         Json::Value reply;
-        safeJson::parse(m_friendRankLists[slot], reply);
+        safeJson::parse(m_friendRankLists[slot], reply, "friend ranking");
         list = safeJson::member(reply, "ranklist");
     }
     if (!list.isArray() || entry < 0 || static_cast<Json::ArrayIndex>(entry) >= list.size()) return Json::Value();
@@ -793,7 +810,7 @@ void GameUserData::writeSmallRecord(const char* key, std::string& field, const J
 
 bool GameUserData::getCollect(int n) {
     Json::Value collects;
-    safeJson::parse(m_collects, collects);
+    safeJson::parse(m_collects, collects, StoreKey::COLLECTS);
     if (!collects.isArray() || n < 0 || static_cast<Json::ArrayIndex>(n) >= collects.size()) return false;
     const Json::Value& element = collects[static_cast<Json::ArrayIndex>(n)];
     return element.isIntegral() && !element.isBool();
@@ -806,7 +823,7 @@ void GameUserData::saveCollect(int n) {
     }
     if (getCollect(n)) return;
     Json::Value collects;
-    safeJson::parse(m_collects, collects);
+    safeJson::parse(m_collects, collects, StoreKey::COLLECTS);
     if (!collects.isArray()) collects = Json::Value(Json::arrayValue);
     collects[static_cast<Json::ArrayIndex>(n)] = n;
     writeSmallRecord(StoreKey::COLLECTS, m_collects, collects);
@@ -832,7 +849,7 @@ void GameUserData::saveSceneLock() {
 
 int GameUserData::getFrinedJingjiTimes(int i) {
     Json::Value times;
-    safeJson::parse(m_friendDuelTimes, times);
+    safeJson::parse(m_friendDuelTimes, times, StoreKey::FRIEND_JINGJI_TIMES);
     if (!times.isArray() || i < 0 || static_cast<Json::ArrayIndex>(i) >= times.size()) return 0;
     return safeJson::toInt(times[static_cast<Json::ArrayIndex>(i)]);
 }
@@ -841,7 +858,7 @@ void GameUserData::saveFrinedJingjiTimes(int i, int n) {
     // One counter per stage.
     if (i < 0 || i > 2) return;
     Json::Value times;
-    safeJson::parse(m_friendDuelTimes, times);
+    safeJson::parse(m_friendDuelTimes, times, StoreKey::FRIEND_JINGJI_TIMES);
     if (!times.isArray()) times = StoreKey::defaultFriendJingjiTimes();
     int count = getFrinedJingjiTimes(i);
     if (count <= 9) times[static_cast<Json::ArrayIndex>(i)] = addSaturated(count, n);
@@ -857,7 +874,7 @@ void GameUserData::getCurrentPetInfo(int scene, int& land, int& water) {
     land = 1;
     if (scene < 0 || scene >= kMaxScene) return;
     Json::Value pets;
-    safeJson::parse(store()->getStringForKey(StoreKey::CUR_PET), pets);
+    safeJson::parse(store()->getStringForKey(StoreKey::CUR_PET), pets, StoreKey::CUR_PET);
     const Json::Value* element = nullptr;
     if (pets.isArray() && static_cast<Json::ArrayIndex>(scene) < pets.size()) element = &pets[static_cast<Json::ArrayIndex>(scene)];
     if (element && element->isObject() && element->isMember("land")) {
@@ -871,7 +888,7 @@ void GameUserData::getCurrentPetInfo(int scene, int& land, int& water) {
 void GameUserData::setCurrentPetInfo(int scene, int waterFlag, int pet) {
     if (scene < 0 || scene >= kMaxScene) return;
     Json::Value pets;
-    safeJson::parse(store()->getStringForKey(StoreKey::CUR_PET), pets);
+    safeJson::parse(store()->getStringForKey(StoreKey::CUR_PET), pets, StoreKey::CUR_PET);
     if (!pets.isArray()) pets = Json::Value(Json::arrayValue);
     Json::Value& element = pets[static_cast<Json::ArrayIndex>(scene)];
     if (!element.isObject()) element = Json::Value(Json::objectValue);

@@ -145,9 +145,8 @@ private:
     void writeSmallRecord(const char* key, std::string& field, const Json::Value& value);
 };
 
-// Free functions used across the game: JSON text to a value (no error reported; a text that
-// does not parse leaves what the reader produced, null for an empty text) and a value to
-// indented text.
+// Free functions used across the game: JSON text to a value (null for a text that does not
+// parse, which is logged) and a value to indented text.
 template <typename T>
 void fromString(const std::string& text, T& value);
 template <>
@@ -161,8 +160,8 @@ std::string toString<Json::Value>(const Json::Value& value);
 // object, or of the wrong type, reads as the fallback.
 namespace safeJson {
 // Parses the whole text; on any error the value is null and the answer false (a reader's half-built
-// value is never used).
-bool parse(const std::string& text, Json::Value& value);
+// value is never used), and the failure is logged once under `what`, the key the text came from.
+bool parse(const std::string& text, Json::Value& value, const std::string& what = "stored record");
 const Json::Value& member(const Json::Value& object, const char* name);
 int toInt(const Json::Value& value, int fallback = 0);
 double toDouble(const Json::Value& value, double fallback = 0.0);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/base/JsonText.h"
+
 namespace {
 
 // A cell as text: only JSON strings count; numbers, arrays and objects read as the empty text.
@@ -54,9 +56,9 @@ long long leadingLong(const std::string& text) {
 
 JsonReader* JsonReader::create() { return engine::createWithInit<JsonReader>(); }
 
-JsonReader* JsonReader::createWithString(const std::string& text) {
+JsonReader* JsonReader::createWithString(const std::string& text, const std::string& name) {
     JsonReader* reader = new JsonReader();
-    if (!reader->initWithString(text)) {
+    if (!reader->initWithString(text, name)) {
         reader->release();
         return nullptr;
     }
@@ -72,18 +74,13 @@ bool JsonReader::init() {
     return true;
 }
 
-bool JsonReader::initWithString(const std::string& text) {
+bool JsonReader::initWithString(const std::string& text, const std::string& name) {
     m_data.clear();
     if (text.empty()) return false;
 
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
     // A text that does not parse is unusable as a whole: a half-read table would answer wrong cells.
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
+    if (!engine::parseJson(text, &root, name)) return false;
     // Only an object can hold "columns" and "data".
     if (!root.isObject() || root.empty()) return false;
 

@@ -16,13 +16,13 @@ public:
     // An empty table.
     static JsonReader* create();
     // A table parsed from the text (autoreleased), or null when the text is empty, is not JSON,
-    // or parses to null or an empty object or array.
-    static JsonReader* createWithString(const std::string& text);
+    // or parses to null or an empty object or array; `name` (the table) names it in the log.
+    static JsonReader* createWithString(const std::string& text, const std::string& name = "table");
 
     ~JsonReader() override;
 
     bool init();
-    bool initWithString(const std::string& text);
+    bool initWithString(const std::string& text, const std::string& name = "table");
 
     // The cell as text; the empty text when there is none.
     std::string getStringByIDAndKey(int id, const std::string& column);

@@ -36,7 +36,7 @@ JsonReader* roleTable() {
 
 Json::Value storedRecord(int id) {
     Json::Value record;
-    safeJson::parse(engine::KeyValueStore::getInstance()->getStringForKey(StoreKey::role(id)), record);
+    safeJson::parse(engine::KeyValueStore::getInstance()->getStringForKey(StoreKey::role(id)), record, StoreKey::role(id));
     return record;
 }
 

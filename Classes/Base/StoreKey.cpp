@@ -72,7 +72,7 @@ namespace {
 
 // A stored record as an object to add members to; anything else starts empty.
 Json::Value storedObject(const std::string& key) {
-    Json::Value value = Tools::getInstance()->stringToJson(engine::KeyValueStore::getInstance()->getStringForKey(key));
+    Json::Value value = Tools::getInstance()->stringToJson(engine::KeyValueStore::getInstance()->getStringForKey(key), key);
     if (!value.isObject()) value = Json::Value(Json::objectValue);
     return value;
 }

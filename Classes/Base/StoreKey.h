@@ -10,6 +10,8 @@ class StoreKey {
 public:
     // Profile and list stores (JSON texts).
     static constexpr const char* USER = "user";
+    // A "user" record whose credentials could not be read, kept for inspection.
+    static constexpr const char* USER_UNREADABLE = "user_unreadable";
     static constexpr const char* PROP = "prop";
     static constexpr const char* PETS = "pets";
     static constexpr const char* PIECE = "piece";

@@ -85,7 +85,8 @@ int truncated(float value) {
 
 Json::Value storedRecord(int index) {
     Json::Value record;
-    safeJson::parse(engine::KeyValueStore::getInstance()->getStringForKey(StoreKey::task(index)), record);
+    safeJson::parse(engine::KeyValueStore::getInstance()->getStringForKey(StoreKey::task(index)), record,
+                    StoreKey::task(index));
     return record;
 }
 

@@ -10,6 +10,7 @@
 #include "Base/ZelqData.h"
 #include "Base/ZelqMD5.h"
 #include "engine/actions/Animation.h"
+#include "engine/base/JsonText.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/nodes/Director.h"
@@ -62,18 +63,9 @@ std::string Tools::JsonToString(const Json::Value& value) {
 #pragma GCC diagnostic pop
 }
 
-Json::Value Tools::stringToJson(const std::string& text) {
+Json::Value Tools::stringToJson(const std::string& text, const std::string& what) {
     Json::Value value;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Json::Reader reader;
-    try {
-        reader.parse(text, value, true);
-    } catch (const std::exception&) {
-        // The reader throws past its nesting limit; such text is as unreadable as any other.
-        return Json::Value();
-    }
-#pragma GCC diagnostic pop
+    engine::parseJson(text, &value, what);
     return value;
 }
 

@@ -29,7 +29,8 @@ public:
 
     // JSON and numbers.
     std::string JsonToString(const Json::Value& value);
-    Json::Value stringToJson(const std::string& text);
+    // Null for text that is not JSON (logged once under `what`, the key or reply it came from).
+    Json::Value stringToJson(const std::string& text, const std::string& what = "JSON text");
     int stringToInt(const std::string& text);
     std::string intToString(int n);
     // Takes a wide signed value so both unsigned amounts and a negative balance

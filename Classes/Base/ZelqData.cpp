@@ -1,6 +1,7 @@
 #include "Base/ZelqData.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "Base/CommonDialog.h"
 #include "Base/ConfigTableName.h"
@@ -165,7 +166,8 @@ bool ZelqData::getIsBigGiftHave(int n) {
 }
 
 int ZelqData::getIndexByTrackId(int id) {
-    const Json::Value list = Tools::getInstance()->stringToJson(store()->getStringForKey(StoreKey::ZELQDATA_PETCONFIG_KEY));
+    const Json::Value list = Tools::getInstance()->stringToJson(store()->getStringForKey(StoreKey::ZELQDATA_PETCONFIG_KEY),
+                                                               StoreKey::ZELQDATA_PETCONFIG_KEY);
     if (!list.isArray()) return 0;
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& level = list[i].isObject() ? list[i]["Level"] : Json::Value::nullSingleton();
@@ -288,7 +290,7 @@ void ZelqData::initTaskData() {
 }
 
 void ZelqData::initAgeTableFromServer() {
-    JsonReader* table = JsonReader::createWithString(store()->getStringForKey(ConfigTableName::EXPLEVEL));
+    JsonReader* table = JsonReader::createWithString(store()->getStringForKey(ConfigTableName::EXPLEVEL), ConfigTableName::EXPLEVEL);
     if (table) table->retain();
     if (m_ageTable) m_ageTable->release();
     m_ageTable = table;
@@ -499,7 +501,8 @@ void ZelqData::sysUpdate() {
     m_time = 0;
     if (!m_userData) return;
     m_userData->addRankTime(-1);
-    m_userData->m_serverSeconds += 1;
+    // A server time at the end of the int range (a hostile or broken reply) stays there.
+    if (m_userData->m_serverSeconds < INT_MAX) m_userData->m_serverSeconds += 1;
 }
 
 // ---- pet resources ----

@@ -1,7 +1,6 @@
 #pragma once
-// MD5 digest (RFC 1321) of a short buffer, written as 32 lower-case hex digits. The running
-// digest's state is shared by the whole process, so one digest is computed at a time (render
-// thread only).
+// MD5 digest (RFC 1321, computed by OpenSSL's libcrypto) of a short buffer, written as 32
+// lower-case hex digits.
 #include <cstddef>
 #include <string>
 

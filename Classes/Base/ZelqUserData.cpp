@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -15,15 +16,12 @@ bool ZelqUserData::init(const std::string& path) {
                         path.c_str());
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
     std::string errors;
     // Readers look members up by name, which only an object answers: anything else stays null.
-    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors) || !parsed.isObject()) {
-        engine::logOnce("data-file-bad:" + path, engine::LogLevel::Warn, "data", "data file %s is not a JSON object",
-                        path.c_str());
+    if (!engine::parseJson(text, &parsed, path, &errors) || !parsed.isObject()) {
+        engine::logOnce("data-file-bad:" + path, engine::LogLevel::Warn, "data", "data file %s is not a JSON object (%s)",
+                        path.c_str(), errors.empty() ? "another value" : errors.c_str());
         return false;
     }
     self = parsed;

@@ -171,7 +171,7 @@ bool PropShowDlg::isHonourClaimed() const {
     GameUserData* user = profile();
     if (!user) return false;
     Json::Value claim;
-    if (!safeJson::parse(engine::KeyValueStore::getInstance()->getStringForKey(HONOUR_CLAIM_KEY), claim) ||
+    if (!safeJson::parse(engine::KeyValueStore::getInstance()->getStringForKey(HONOUR_CLAIM_KEY), claim, HONOUR_CLAIM_KEY) ||
         !claim.isObject())
         return false;
     if (safeJson::memberText(claim, "uid") != user->m_uid) return false;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/base/JsonText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
@@ -14,13 +15,8 @@ namespace {
 Json::Value readJson(const std::string& name) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string text = files->getStringFromFile(files->fullPathForFilename(name));
-    if (text.empty()) return Json::Value();
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return Json::Value();
+    engine::parseJson(text, &root, name);
     return root;
 }
 

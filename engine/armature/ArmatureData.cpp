@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/base/JsonText.h"
+
 namespace engine {
 
 const BoneData* ArmatureData::getBoneData(const std::string& name) const {
@@ -192,25 +194,14 @@ void parseMovements(const Json::Value& root, const std::vector<BoneData>& bones,
     }
 }
 
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 }  // namespace
 
 bool parseArmatureJson(const std::string& text, ArmatureData* armature, AnimationData* animation,
                        std::string* error) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["rejectDupKeys"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string jsonError;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &jsonError)) {
-        if (error) *error = "not valid JSON: " + oneLine(jsonError);
+    if (!parseJson(text, &root, "armature", &jsonError, JsonSyntax::Strict)) {
+        if (error) *error = "not valid JSON: " + jsonError;
         return false;
     }
     try {

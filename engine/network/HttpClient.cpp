@@ -26,6 +26,24 @@ namespace {
 HttpClient* g_client = nullptr;
 std::once_flag g_curlInit;
 
+// Cookies the servers set, kept for the life of the process (a client destroyed and made again
+// keeps sending them), in memory only.
+std::mutex g_cookieMutex;
+void lockCookies(CURL*, curl_lock_data, curl_lock_access, void*) { g_cookieMutex.lock(); }
+void unlockCookies(CURL*, curl_lock_data, void*) { g_cookieMutex.unlock(); }
+CURLSH* cookieShare() {
+    static CURLSH* share = [] {
+        CURLSH* s = curl_share_init();
+        if (s) {
+            curl_share_setopt(s, CURLSHOPT_LOCKFUNC, lockCookies);
+            curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, unlockCookies);
+            curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        }
+        return s;
+    }();
+    return share;
+}
+
 constexpr long kMaxRedirects = 5;
 constexpr size_t kMaxHeaderBytes = 256 * 1024;
 
@@ -205,6 +223,10 @@ bool HttpClient::Worker::perform(CURL* easy, Task& task) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &task);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &task);
+    if (CURLSH* share = cookieShare()) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine on, reading no file
+    }
 
     curl_slist* headers = nullptr;
     bool hasExpect = false;

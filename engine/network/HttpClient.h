@@ -1,7 +1,8 @@
 #pragma once
 // HTTP(S) client. One worker thread runs the transfers one at a time, in the order sent; each
 // callback runs on the render thread, in send order, when a later frame drains the
-// render-thread queue. Everything here is called on the render thread.
+// render-thread queue. Everything here is called on the render thread. Cookies the servers set
+// are kept in memory for the life of the process and sent back as a browser would.
 #include <cstddef>
 #include <memory>
 
@@ -11,8 +12,9 @@ class HttpRequest;
 
 class HttpClient {
 public:
-    static constexpr int kDefaultConnectTimeout = 10;                   // seconds
-    static constexpr int kDefaultReadTimeout = 30;                      // seconds, whole transfer
+    // A server that takes the connection and never answers fails the request within 10 s.
+    static constexpr int kDefaultConnectTimeout = 5;                    // seconds
+    static constexpr int kDefaultReadTimeout = 10;                      // seconds, whole transfer
     static constexpr size_t kDefaultMaxResponseSize = 16 * 1024 * 1024;  // bytes of body
 
     static HttpClient* getInstance();

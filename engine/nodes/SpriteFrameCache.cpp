@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/platform/FileUtils.h"
@@ -17,42 +18,6 @@ namespace {
 
 const char* const kTag = "engine";
 SpriteFrameCache* g_instance = nullptr;
-
-// jsoncpp's message ("* Line l, Column c" lines, each followed by what is wrong there) on one
-// line: "Line l, Column c: what; Line ...".
-std::string oneLine(const std::string& text) {
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos) continue;
-        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
-        if (line.compare(0, 2, "* ") == 0) {
-            if (!out.empty()) out += "; ";
-            out += line.substr(2);
-        } else {
-            out += (out.empty() ? "" : ": ") + line;
-        }
-    }
-    return out;
-}
-
-// A sheet's text as JSON: strict (no comments, nothing after the value), as the tools write it.
-bool parseJson(const std::string& text, Json::Value* root, std::string* error) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["allowComments"] = false;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string why;
-    if (reader->parse(text.data(), text.data() + text.size(), root, &why)) return true;
-    *error = oneLine(why);
-    return false;
-}
 
 bool intField(const Json::Value& frame, const char* key, int* out) {
     const Json::Value& v = frame[key];
@@ -142,7 +107,7 @@ bool SpriteFrameCache::load(const std::string& sheetName, Texture2D* texture, co
     if (!FileUtils::getInstance()->getContents(fullPath, &text)) return reject("cannot be read");
     Json::Value parsed;
     std::string error;
-    if (!parseJson(text, &parsed, &error)) return reject("bad JSON (" + error + ")");
+    if (!parseJson(text, &parsed, fullPath, &error, JsonSyntax::Strict)) return reject("bad JSON (" + error + ")");
     const Json::Value& root = parsed;  // const: looking a member up must not add it
     if (!root.isObject()) return reject("not a JSON object");
     const Json::Value& frames = root["frames"];

@@ -168,7 +168,8 @@ bool FileUtils::createDirectory(const std::string& path) {
     for (;;) {
         const size_t slash = full.find('/', pos);
         const std::string prefix = full.substr(0, slash);
-        if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), 0755) != 0) {
+        // Private: the writable tree holds the player's store, credentials and pictures.
+        if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), 0700) != 0) {
             // EEXIST covers a parent made meanwhile by someone else; a file in the way fails below.
             if (errno != EEXIST) return false;
         }

@@ -4,6 +4,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <map>
+#include <optional>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -82,6 +85,17 @@ std::string asideName(const std::string& path) {
 
 }  // namespace
 
+// A change made since the last commit, kept so it survives a commit the file refuses.
+struct Pending {
+    enum class Kind { Int, Float, Text } kind = Kind::Int;
+    long long integer = 0;
+    double real = 0;
+    std::string text;
+};
+
+// A pause in flushing this long or longer makes the next flush move the WAL into the main file.
+constexpr auto kQuietPeriod = std::chrono::seconds(2);
+
 struct KeyValueStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* getStmt = nullptr;
@@ -92,15 +106,18 @@ struct KeyValueStore::Impl {
     bool opened = false;         // an open was attempted; db may still be null after total failure
     bool needsRecovery = false;  // a statement reported corruption: set the file aside on next use
     int lastLoggedError = 0;     // repeats of one failure (a full disk) log once until a flush succeeds
+    // The file cannot be written (full disk, read-only, I/O errors, not a regular file): db is an
+    // in-memory copy that every flush tries to write back to the untouched file.
+    bool inMemory = false;
+    std::string path;  // the store file
+    std::map<std::string, std::optional<Pending>> pending;  // null: deleted
+    std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
     std::mutex mutex;
 
     ~Impl() { close(); }
 
     void close() {
-        for (sqlite3_stmt** stmt : {&getStmt, &setStmt, &deleteStmt, &beginStmt, &commitStmt}) {
-            sqlite3_finalize(*stmt);
-            *stmt = nullptr;
-        }
+        finalizeStatements();
         // An open transaction is rolled back by the close: callers flush first when they mean to keep it.
         if (db) sqlite3_close_v2(db);
         db = nullptr;
@@ -138,33 +155,40 @@ struct KeyValueStore::Impl {
     OpenResult tryOpen(const std::string& path, std::string* why) {
         const bool inMemory = path == ":memory:";
         if (!inMemory) {
+            // Never through a symbolic link (its target is someone else's file), never onto a
+            // directory or device: such a path is left as it is.
             struct stat st;
-            if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-                *why = "not a regular file";
-                return OpenResult::Bad;
+            if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+                *why = S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file";
+                return OpenResult::Unavailable;
             }
             // Created here with 0600 (not by SQLite under the umask): the store may hold account data.
-            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd < 0) {
-                const int err = errno;
-                *why = std::strerror(err);
-                // A missing directory or a full descriptor table says nothing about the file itself.
-                return err == ENOENT || err == ENOTDIR || err == EMFILE || err == ENFILE ? OpenResult::Unavailable
-                                                                                         : OpenResult::Bad;
+                // A read-only file or directory, a full disk or a missing directory: nothing is
+                // wrong with the values in the file.
+                *why = std::strerror(errno);
+                return OpenResult::Unavailable;
             }
-            // Also tightens a store left by an older build; SQLite gives -wal and -shm the same mode.
+            // Also tightens a store left by an older build; SQLite gives -wal and -shm the same mode,
+            // so those left by a read of the file while it was read-only are made writable too.
             ::fchmod(fd, 0600);
             ::close(fd);
+            for (const char* suffix : {"-wal", "-shm"}) {
+                const std::string side = path + suffix;
+                if (::lstat(side.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(side.c_str(), 0600);
+            }
         }
 
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                 nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_extended_result_codes(db, 1);
             sqlite3_busy_timeout(db, 2000);  // a second game instance holding the write lock briefly
             if (sqlite3_db_readonly(db, "main") == 1) {
                 *why = "opened read-only";
                 close();
-                return OpenResult::Bad;
+                return OpenResult::Unavailable;
             }
         }
         // WAL with synchronous=NORMAL: a commit is in the kernel before flush() returns, so it survives
@@ -184,7 +208,17 @@ struct KeyValueStore::Impl {
             return OpenResult::Bad;
         }
         if (rc == SQLITE_OK) rc = exec(kSchema);
-        // A prepare failure here also catches a database of someone else's making (wrong columns).
+        if (rc == SQLITE_OK) rc = prepareStatements();
+        if (rc == SQLITE_OK) return OpenResult::Ok;
+        *why = std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (" + std::to_string(rc) + ")";
+        close();
+        // Only what SQLite itself calls damaged is set aside; anything else (I/O errors, a full
+        // disk, a lock, a database of someone else's making) leaves the file as it is.
+        return isCorruption(rc) ? OpenResult::Bad : OpenResult::Unavailable;
+    }
+
+    int prepareStatements() {
+        int rc = SQLITE_OK;
         const struct {
             sqlite3_stmt** stmt;
             const char* sql;
@@ -198,27 +232,32 @@ struct KeyValueStore::Impl {
         for (const auto& s : statements) {
             if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
         }
-        if (rc == SQLITE_OK) return OpenResult::Ok;
-        *why = std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (" + std::to_string(rc) + ")";
-        close();
-        const int primary = rc & 0xff;
-        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ? OpenResult::Unavailable
-                                                                                             : OpenResult::Bad;
+        return rc;
+    }
+
+    void finalizeStatements() {
+        for (sqlite3_stmt** stmt : {&getStmt, &setStmt, &deleteStmt, &beginStmt, &commitStmt}) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+        }
     }
 
     // discard: the open file was found corrupt while in use, so it goes aside without a second look.
     void open(const std::string& path, bool discard = false) {
         close();
+        this->path = path;
         opened = true;
         needsRecovery = false;
+        inMemory = false;
+        pending.clear();
         lastLoggedError = 0;
         std::string why = "corruption found while in use";
         const OpenResult result = discard ? OpenResult::Bad : tryOpen(path, &why);
         if (result == OpenResult::Ok) return;
         if (result == OpenResult::Unavailable) {
-            ELOG_ERROR(kTag, "store %s cannot be opened now (%s); keeping values in memory only", path.c_str(),
-                       why.c_str());
-            openInMemory();
+            ELOG_ERROR(kTag, "store %s cannot be written now (%s); keeping its values in memory and writing them "
+                       "back once it can", path.c_str(), why.c_str());
+            copyFileToMemory();
             return;
         }
 
@@ -252,6 +291,96 @@ struct KeyValueStore::Impl {
         if (tryOpen(":memory:", &ignored) != OpenResult::Ok) close();
     }
 
+    // Carries on in memory from what the file holds (read without writing, when it can be read at
+    // all) plus the changes not yet committed to it. The file itself is not touched.
+    void copyFileToMemory() {
+        close();
+        openInMemory();
+        if (!db) return;
+        inMemory = true;
+        sqlite3* source = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
+            finalizeStatements();
+            if (sqlite3_backup* copy = sqlite3_backup_init(db, "main", source, "main")) {
+                sqlite3_backup_step(copy, -1);
+                sqlite3_backup_finish(copy);
+            }
+            // A file that could not be read leaves an empty copy: the schema again, to be sure. A
+            // database of another program's making is not copied at all.
+            exec(kSchema);
+            if (prepareStatements() != SQLITE_OK) {
+                close();
+                openInMemory();
+            }
+        }
+        sqlite3_close_v2(source);
+        for (const auto& [key, value] : pending) applyPending(key, value);
+        pending.clear();
+    }
+
+    void applyPending(const std::string& key, const std::optional<Pending>& value) {
+        sqlite3_stmt* stmt = value ? setStmt : deleteStmt;
+        if (!stmt) return;
+        sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (value) {
+            switch (value->kind) {
+                case Pending::Kind::Int: sqlite3_bind_int64(stmt, 2, value->integer); break;
+                case Pending::Kind::Float: sqlite3_bind_double(stmt, 2, value->real); break;
+                case Pending::Kind::Text:
+                    sqlite3_bind_text64(stmt, 2, value->text.data(), value->text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                    break;
+            }
+        }
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+
+    // A write or commit failed. Corruption sets the file aside on next use; a passing lock keeps
+    // the transaction for the next flush; anything else (a full disk, I/O errors, a file made
+    // read-only) drops the transaction the file refused and goes on in memory.
+    void writeFailed(int rc, const char* what) {
+        const int primary = rc & 0xff;
+        if (inMemory || isCorruption(rc) || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            reportError(rc, what);
+            return;
+        }
+        if (db && !sqlite3_get_autocommit(db)) exec("ROLLBACK");
+        ELOG_ERROR(kTag, "store %s cannot be written now (%s failed: %s); keeping its values in memory and writing "
+                   "them back once it can", path.c_str(), what, sqlite3_errstr(rc));
+        copyFileToMemory();
+    }
+
+    // In memory: tries to put everything back into the file. True once the file holds it again.
+    bool writeBack() {
+        sqlite3* memory = db;
+        finalizeStatements();
+        db = nullptr;
+        std::string why;
+        bool written = false;
+        if (tryOpen(path, &why) == OpenResult::Ok) {
+            if (sqlite3_backup* copy = sqlite3_backup_init(db, "main", memory, "main")) {
+                written = sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+                written = sqlite3_backup_finish(copy) == SQLITE_OK && written;
+            }
+        }
+        if (written) {
+            sqlite3_close_v2(memory);
+            inMemory = false;
+            ELOG_INFO(kTag, "store %s can be written again; its values are back in the file", path.c_str());
+            return true;
+        }
+        close();
+        db = memory;
+        prepareStatements();
+        return false;
+    }
+
+    // Moves the WAL's pages into the main file, so the file alone holds every value.
+    void checkpoint() {
+        if (db && !inMemory) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
     // Lazy first open, and a fresh file after corruption found at run time. False: nothing to work on.
     bool ready(std::string& path) {
         if (!opened) {
@@ -281,8 +410,12 @@ struct KeyValueStore::Impl {
         // Success here proves nothing about the disk (the change may sit in the cache), so only a
         // committed flush re-arms the error log.
         if (rc == SQLITE_OK) return true;
-        reportError(rc, what);
+        writeFailed(rc, what);
         return false;
+    }
+
+    void remember(const std::string& key, std::optional<Pending> value) {
+        if (!inMemory) pending[key] = std::move(value);
     }
 
     // Looks the key up; on SQLITE_ROW getStmt sits on the value column until reset.
@@ -306,6 +439,7 @@ void KeyValueStore::destroyInstance() {
 
 KeyValueStore::KeyValueStore() : m_impl(new Impl()) {}
 
+// Closing the last connection also checkpoints: the main file alone then holds every value.
 KeyValueStore::~KeyValueStore() { flush(); }
 
 void KeyValueStore::openAt(const std::string& path) {
@@ -437,6 +571,7 @@ void KeyValueStore::setBoolForKey(const std::string& key, bool value) {
     if (!d.ready(m_path)) return;
     sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(d.setStmt, 2, value ? 1 : 0);
+    d.remember(key, Pending{Pending::Kind::Int, value ? 1 : 0, 0, {}});
     d.runWrite(d.setStmt, "write");
 }
 
@@ -446,6 +581,7 @@ void KeyValueStore::setIntegerForKey(const std::string& key, int value) {
     if (!d.ready(m_path)) return;
     sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(d.setStmt, 2, value);
+    d.remember(key, Pending{Pending::Kind::Int, value, 0, {}});
     d.runWrite(d.setStmt, "write");
 }
 
@@ -455,8 +591,13 @@ void KeyValueStore::setFloatForKey(const std::string& key, float value) {
     if (!d.ready(m_path)) return;
     sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     // SQLite stores a NaN REAL as NULL; as text it still reads back as NaN.
-    if (std::isnan(value)) sqlite3_bind_text(d.setStmt, 2, "nan", 3, SQLITE_STATIC);
-    else sqlite3_bind_double(d.setStmt, 2, static_cast<double>(value));
+    if (std::isnan(value)) {
+        sqlite3_bind_text(d.setStmt, 2, "nan", 3, SQLITE_STATIC);
+        d.remember(key, Pending{Pending::Kind::Text, 0, 0, "nan"});
+    } else {
+        sqlite3_bind_double(d.setStmt, 2, static_cast<double>(value));
+        d.remember(key, Pending{Pending::Kind::Float, 0, static_cast<double>(value), {}});
+    }
     d.runWrite(d.setStmt, "write");
 }
 
@@ -466,6 +607,7 @@ void KeyValueStore::setStringForKey(const std::string& key, const std::string& v
     if (!d.ready(m_path)) return;
     sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(d.setStmt, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+    d.remember(key, Pending{Pending::Kind::Text, 0, 0, value});
     d.runWrite(d.setStmt, "write");
 }
 
@@ -484,24 +626,32 @@ void KeyValueStore::deleteValueForKey(const std::string& key) {
     Impl& d = *m_impl;
     if (!d.ready(m_path)) return;
     sqlite3_bind_text64(d.deleteStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    d.remember(key, std::nullopt);
     d.runWrite(d.deleteStmt, "delete");
 }
 
 void KeyValueStore::flush() {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
-    if (!d.db || sqlite3_get_autocommit(d.db)) return;  // nothing pending
-    const int rc = sqlite3_step(d.commitStmt);
-    sqlite3_reset(d.commitStmt);
-    if (rc == SQLITE_DONE) {
-        d.lastLoggedError = 0;
+    if (!d.db) return;
+    const auto now = std::chrono::steady_clock::now();
+    const bool afterQuiet = now - d.lastFlush >= kQuietPeriod;
+    d.lastFlush = now;
+    if (!sqlite3_get_autocommit(d.db)) {
+        const int rc = sqlite3_step(d.commitStmt);
+        sqlite3_reset(d.commitStmt);
+        if (rc != SQLITE_DONE) {
+            d.writeFailed(rc, "flush");
+            return;
+        }
+        d.pending.clear();
+        if (!d.inMemory) d.lastLoggedError = 0;
+    }
+    if (d.inMemory) {
+        if (!d.path.empty() && d.path != ":memory:") d.writeBack();
         return;
     }
-    d.reportError(rc, "flush");
-    // A commit that failed for good (disk full, I/O error) can leave the transaction open; roll it back
-    // so later writes start clean instead of piling onto a transaction that can never commit. A busy
-    // database is the exception: the same commit can succeed on the next flush.
-    if ((rc & 0xff) != SQLITE_BUSY && !sqlite3_get_autocommit(d.db)) d.exec("ROLLBACK");
+    if (afterQuiet) d.checkpoint();
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include "engine/base/Clock.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "engine/platform/FileUtils.h"
@@ -135,10 +136,7 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     }
     Json::Value root;
     std::string error;
-    Json::CharReaderBuilder builder;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
-    if (!parser->parse(text.data(), text.data() + text.size(), &root, &error) || !root.isObject()) {
+    if (!parseJson(text, &root, file, &error, JsonSyntax::Strict) || !root.isObject()) {
         if (error.empty()) error = "not an object";
         ELOG_WARN("engine", "particle file '%s' is malformed (%s); the system is empty", file.c_str(), error.c_str());
         return false;

@@ -10,6 +10,7 @@
 #include "Base/SceneManager.h"
 #include "Base/ZelqData.h"
 #include "actors/Player.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/Scene.h"
@@ -40,7 +41,7 @@ void RunReport::watchRuns() {
 void RunReport::onRunResult(engine::Ref* object) {
     auto* record = dynamic_cast<EventData*>(object);
     Json::Value result;
-    if (!record || !Json::Reader().parse(record->m_json, result) || !result.isObject()) return;
+    if (!record || !engine::parseJson(record->m_json, &result, "run result") || !result.isObject()) return;
     Json::Value run(Json::objectValue);
     run["stage"] = result.get("chapterid", 0).asInt() - 1;
     run["type"] = result.get("type", 0);
@@ -144,8 +145,9 @@ std::string RunReport::summary() const {
     text += "\n";
     char line[160];
     for (const Json::Value& run : m_runs) {
-        const int before = run["goldBefore"].asInt();
-        std::snprintf(line, sizeof(line), "run on stage %d: distance %d m, score %d, gold %d -> %d\n",
+        // Wide: both come from the profile and the run, and their sum may pass the int range.
+        const long long before = run["goldBefore"].asInt();
+        std::snprintf(line, sizeof(line), "run on stage %d: distance %d m, score %d, gold %lld -> %lld\n",
                       run["stage"].asInt(), run["distance"].asInt(), run["score"].asInt(), before,
                       before + run["gold"].asInt());
         text += line;

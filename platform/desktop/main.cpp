@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Settings.h"
 #include "engine/nodes/Director.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
@@ -233,6 +234,8 @@ int main(int argc, char** argv) {
     engine::TextureCache::destroyInstance();
     engine::AudioEngine::destroyInstance();
     engine::Director::destroyInstance();
+    // Closed last: the close checkpoints, so UserDefault.sqlite alone holds every value.
+    engine::KeyValueStore::destroyInstance();
     if (!options.report.empty() && !report.write(options.report, framesRun)) {
         std::fprintf(stderr, "korvel: cannot write the report '%s'\n", options.report.c_str());
         if (status == 0) status = 1;

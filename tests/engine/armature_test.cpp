@@ -497,6 +497,7 @@ TEST_F(ArmatureTest, MalformedSkeletonIsLoggedWithItsFileAndAddsNothing) {
          "\"color\""},
         {"wrong type", R"({"name": "bad", "size": [1, 1], "bones": [{"name": "a", "x": "left"}]})", "\"x\""},
         {"duplicate key", R"({"name": "bad", "name": "worse", "size": [1, 1]})", "not valid JSON"},
+        {"nested too deep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", "nested deeper than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -233,12 +233,12 @@ TEST_F(FileUtilsTest, WholeFileReadsFailQuietlyAndKeepBinaryData) {
 }
 
 TEST_F(FileUtilsTest, CreateDirectoryMakesMissingParents) {
-    ScopedUmask mask(022);
+    ScopedUmask mask(0);  // private whatever the umask: the writable tree holds the player's data
     const std::string nested = tmp.path() + "/a/b/c";
     EXPECT_TRUE(fu->createDirectory(nested));
     EXPECT_TRUE(isDir(nested));
-    EXPECT_EQ(modeOf(tmp.path() + "/a"), 0755u);
-    EXPECT_EQ(modeOf(nested), 0755u);
+    EXPECT_EQ(modeOf(tmp.path() + "/a"), 0700u);
+    EXPECT_EQ(modeOf(nested), 0700u);
     EXPECT_TRUE(fu->createDirectory(nested)) << "an existing directory is success";
     EXPECT_TRUE(fu->createDirectory(tmp.path() + "/a//d/e/"));
     EXPECT_TRUE(isDir(tmp.path() + "/a/d/e"));

@@ -84,6 +84,11 @@ public:
                 return true;
             });
         });
+        m_server.Get(R"(/set-cookie/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Set-Cookie", "session_" + std::string(req.matches[1]) + "=v" +
+                                             std::string(req.matches[1]) + "; Path=/; HttpOnly");
+            res.set_content("set", "text/plain");
+        });
         m_server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
         m_server.Get("/redirect-file",
                      [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
@@ -290,6 +295,26 @@ TEST_F(HttpClientTest, MethodHeadersAndBinaryBodyReachTheServer) {
     EXPECT_EQ(seen[3].method, "GET");
     EXPECT_EQ(headerValue(seen[3].headers, "X-Korvel-Token"), "t0k3n");
     EXPECT_NE(results[3].header.find("X-Served-By: loopback"), std::string::npos) << results[3].header;
+}
+
+// Cookies a server sets go back with every later request, also from a client made anew.
+TEST_F(HttpClientTest, CookiesTheServerSetsAreSentBackForTheLifeOfTheProcess) {
+    send(server.url("/hello"), "before");
+    send(server.url("/set-cookie/a"), "a");
+    send(server.url("/set-cookie/b"), "b");
+    send(server.url("/echo"), "after", HttpRequest::Type::POST, "x");
+    ASSERT_TRUE(stepUntilResults(4));
+    HttpClient::destroyInstance();
+    send(server.url("/hello"), "new client");
+    ASSERT_TRUE(stepUntilResults(5));
+    ASSERT_TRUE(server.waitSeen(5));
+    const auto seen = server.seen();
+    EXPECT_EQ(headerValue(seen[0].headers, "Cookie"), "");
+    for (size_t i : {3u, 4u}) {
+        const std::string cookies = headerValue(seen[i].headers, "Cookie");
+        EXPECT_NE(cookies.find("session_a=va"), std::string::npos) << i << ": " << cookies;
+        EXPECT_NE(cookies.find("session_b=vb"), std::string::npos) << i << ": " << cookies;
+    }
 }
 
 TEST_F(HttpClientTest, ErrorStatusesCarryCodeAndBodyButDoNotSucceed) {

@@ -425,14 +425,9 @@ TEST_F(KeyValueStoreTest, EveryFlushedValueSurvivesSigkill) {
     }
 }
 
-// A store file that SQLite cannot use is set aside and the game starts with an empty store.
+// A store file SQLite reports as corrupt or not a database is set aside and the game starts
+// with an empty store.
 TEST_F(KeyValueStoreTest, UnusableFileIsSetAsideAndStoreStartsEmpty) {
-    auto sqliteExec = [&](const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
     const struct {
         const char* what;
         std::function<void()> make;
@@ -449,12 +444,6 @@ TEST_F(KeyValueStoreTest, UnusableFileIsSetAsideAndStoreStartsEmpty) {
              ASSERT_GT(bytes.size(), 16384u);
              for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
              writeFile(path, bytes);
-         }},
-        {"another program's database", [&] { sqliteExec("CREATE TABLE data(id INTEGER PRIMARY KEY, blob BLOB);"); }},
-        {"directory in its place",
-         [&] {
-             ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-             writeFile(path + "/inside", "x");
          }},
     };
     for (const auto& c : cases) {
@@ -559,8 +548,8 @@ TEST_F(KeyValueStoreTest, OpensLazilyInTheWritableDirectory) {
     EXPECT_EQ(open().getIntegerForKey("lazy"), 1);
 }
 
-// A full disk (here: a file size limit) fails writes with a log line, never a crash, and the store
-// carries on once there is room again.
+// A full disk (here: a file size limit) is one log line, never a crash and never a lost value: the
+// store carries on in memory and writes everything back once there is room again.
 TEST_F(KeyValueStoreTest, FullDiskIsLoggedAndSurvived) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -586,8 +575,10 @@ TEST_F(KeyValueStoreTest, FullDiskIsLoggedAndSurvived) {
         }
         int failures = 0;
         if (errorsSeen == 0) failures |= 1;
-        if (errorsSeen > 3) failures |= 2;  // repeats of one failure must not flood the log
+        if (errorsSeen > 1) failures |= 2;  // repeats of one failure must not flood the log
         if (s->getStringForKey("before") != "safe") failures |= 4;
+        for (int i = 0; i < 20; ++i)
+            if (s->getStringForKey("fill" + std::to_string(i)) != chunk) failures |= 16;  // kept in memory
 
         ::setrlimit(RLIMIT_FSIZE, &limit);
         s->setStringForKey("after", "room again");
@@ -599,11 +590,129 @@ TEST_F(KeyValueStoreTest, FullDiskIsLoggedAndSurvived) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 1: no error logged, 2: log flooded, 4: old value lost, 8: no recovery";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "bit 1: no error logged, 2: log flooded, 4: old value lost, 8: no recovery, 16: a refused value lost";
 
     KeyValueStore& s = open();
     EXPECT_EQ(s.getStringForKey("before"), "safe");
     EXPECT_EQ(s.getStringForKey("after"), "room again");
+    EXPECT_EQ(s.getStringForKey("fill19"), std::string(64 * 1024, 'f')) << "written back once there was room";
+}
+
+// A path the store must not write through (another program's database, a directory, a symbolic
+// link) is left exactly as it is: one log line, and the values live in memory.
+TEST_F(KeyValueStoreTest, PathsThatAreNotDamagedStoresAreLeftAloneAndTheStoreRunsInMemory) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& dir)> make;
+    } cases[] = {
+        {"another program's database",
+         [&](const std::string&) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE data(id INTEGER PRIMARY KEY, blob BLOB);", nullptr, nullptr,
+                                    nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         }},
+        {"directory in its place",
+         [&](const std::string&) {
+             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+             writeFile(path + "/inside", "x");
+         }},
+        {"symbolic link to another file",
+         [&](const std::string& dir) {
+             writeFile(dir + "/target", "someone else's file");
+             ::chmod((dir + "/target").c_str(), 0644);
+             ASSERT_EQ(::symlink((dir + "/target").c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir caseDir;
+        path = caseDir.path() + "/UserDefault.sqlite";
+        c.make(caseDir.path());
+        const std::vector<std::string> before = entriesStartingWith(caseDir.path(), "");
+        const std::string target = readFile(caseDir.path() + "/target");
+
+        LogCapture logs;
+        KeyValueStore& s = open();
+        s.setIntegerForKey("gold", 70);
+        s.flush();
+        s.flush();
+        EXPECT_EQ(s.getIntegerForKey("gold"), 70);
+        EXPECT_EQ(logs.errors().size(), 1u);
+        KeyValueStore::destroyInstance();
+        EXPECT_EQ(entriesStartingWith(caseDir.path(), ""), before) << "nothing set aside or created";
+        EXPECT_EQ(readFile(caseDir.path() + "/target"), target);
+        EXPECT_EQ(modeOf(caseDir.path() + "/target") & 0777, target.empty() ? 0u : 0644u) << "no chmod through the link";
+    }
+}
+
+// Runs `body` in a child process, as an unprivileged user when the tests run as root (root
+// writes read-only files); returns its exit code, or -1 when it died.
+int inChild(const std::string& dir, const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0) {
+            if (::chown(dir.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A store file made read-only keeps its values: the game plays on from memory, and once the file
+// can be written again the values reach it.
+TEST_F(KeyValueStoreTest, AReadOnlyStoreKeepsTheProfileAndIsWrittenBackLater) {
+    const int code = inChild(tmp.path(), [&] {
+        int failures = 0;
+        int errors = 0;
+        engine::setLogSink([&](engine::LogLevel level, const std::string&, const std::string&) {
+            if (level == engine::LogLevel::Error) ++errors;
+        });
+        KeyValueStore* s = KeyValueStore::getInstance();
+        s->openAt(path);
+        s->setStringForKey("user", "{\"uid\":\"13\",\"gold\":500}");
+        s->flush();
+        KeyValueStore::destroyInstance();
+        const std::string sealed = readFile(path);
+        if (::chmod(path.c_str(), 0400) != 0) return 1;
+
+        s = KeyValueStore::getInstance();
+        s->openAt(path);
+        if (s->getStringForKey("user").find("\"gold\":500") == std::string::npos) failures |= 2;
+        s->setStringForKey("user", "{\"uid\":\"13\",\"gold\":650}");
+        s->flush();
+        if (s->getStringForKey("user").find("\"gold\":650") == std::string::npos) failures |= 4;
+        if (readFile(path) != sealed || entriesStartingWith(tmp.path(), "UserDefault.sqlite.corrupt-").size())
+            failures |= 8;
+        if (errors != 1) failures |= 16;
+
+        ::chmod(path.c_str(), 0600);
+        s->setIntegerForKey("later", 1);
+        s->flush();
+        KeyValueStore::destroyInstance();
+        return failures;
+    });
+    ASSERT_EQ(code, 0) << "1: chmod, 2: value lost, 4: change lost, 8: file touched, 16: not one log line";
+    KeyValueStore& s = open();
+    EXPECT_NE(s.getStringForKey("user").find("\"gold\":650"), std::string::npos) << s.getStringForKey("user");
+    EXPECT_EQ(s.getIntegerForKey("later"), 1);
+}
+
+// After a normal exit the main file holds every value: copied alone (no -wal), it has them all.
+TEST_F(KeyValueStoreTest, AfterANormalExitTheMainFileHoldsEveryKey) {
+    KeyValueStore& s = open();
+    for (int i = 0; i < 50; ++i) s.setIntegerForKey("key" + std::to_string(i), i);
+    s.flush();
+    KeyValueStore::destroyInstance();
+    const std::string copy = tmp.path() + "/copy.sqlite";
+    writeFile(copy, readFile(path));
+    path = copy;
+    KeyValueStore& again = open();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(again.getIntegerForKey("key" + std::to_string(i), -1), i);
 }
 
 }  // namespace

@@ -1226,6 +1226,7 @@ TEST_F(RenderTest, MalformedSheetIsOneClearLogLine) {
         // Sheets are strict JSON: no comments, nothing after the value.
         {"comment", "// atlas\n{\"texture\": \"atlas.png\", \"frames\": {}}", "bad JSON", 0},
         {"trailing", R"({"texture": "atlas.png", "frames": {}} {})", "bad JSON", 0},
+        {"deep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", "nested deeper than", 0},
     };
     for (const Case& c : cases) {
         LogCapture log;

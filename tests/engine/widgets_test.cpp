@@ -950,6 +950,7 @@ TEST_F(ParticleSystemTest, UnreadableFileGivesAnEmptySystemAndOneLogLine) {
         {"no particles", R"({"life": 1})"},
         {"not an object", "[1, 2]"},
         {"trailing text", R"({"maxParticles": 5} x)"},
+        {"nested too deep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"},
     };
     Scene* scene = run();
     for (const Case& c : cases) {

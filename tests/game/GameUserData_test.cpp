@@ -3,6 +3,8 @@
 // damaged store.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -332,14 +334,85 @@ TEST_F(Profile, CredentialsAreNotStoredInClearText) {
     EXPECT_EQ(reloaded->m_password, "plain");
     EXPECT_EQ(reloaded->m_md5Key, "plainkey");
 
-    // Sealed under a key that is gone: read as empty, with a log line, never as garbage.
-    m_user->saveNativeUserData();
-    ASSERT_EQ(::remove((m_dir + "/data/credentials.key").c_str()), 0);
-    m_logs.clear();
-    reloaded = loadProfile();
-    EXPECT_EQ(reloaded->m_password, "");
-    EXPECT_EQ(reloaded->m_uid, m_user->m_uid);
-    EXPECT_FALSE(m_logs.empty());
+    // ...and sealed again at once.
+    EXPECT_EQ(storedJson("user")["password"].asString().rfind("enc2:", 0), 0u) << stored("user");
+    EXPECT_EQ(loadProfile()->m_password, "plain");
+}
+
+// A credential that cannot be read (key deleted, replaced or not a file, record tampered with)
+// never locks the player out: one log line, the record kept aside, and a new guest.
+TEST_F(Profile, UnreadableCredentialsGiveANewGuestAndKeepTheRecordAside) {
+    const std::string keyFile = m_dir + "/data/credentials.key";
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"key deleted", [&] { ASSERT_EQ(::remove(keyFile.c_str()), 0); }},
+        {"key replaced", [&] { std::ofstream(keyFile) << std::string(64, 'b'); }},
+        {"key is a directory",
+         [&] {
+             ASSERT_EQ(::remove(keyFile.c_str()), 0);
+             ASSERT_EQ(::mkdir(keyFile.c_str(), 0700), 0);
+         }},
+        {"record tampered with",
+         [&] {
+             Json::Value user = storedJson("user");
+             std::string sealed = user["password"].asString();
+             sealed[10] = sealed[10] == '0' ? '1' : '0';
+             user["password"] = sealed;
+             store("user", Tools::getInstance()->JsonToString(user));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(keyFile);
+        m_user->m_uid = "77";
+        m_user->m_password = "secret-password";
+        m_user->saveNativeUserData();
+        c.damage();
+        const std::string record = stored("user");
+        m_logs.clear();
+        RefPtr<GameUserData> reloaded = loadProfile();
+        EXPECT_TRUE(reloaded->m_isNewUser);
+        EXPECT_EQ(reloaded->m_uid, "0000");
+        EXPECT_EQ(stored("user_unreadable"), record);
+        EXPECT_EQ(stored("user"), "");
+        EXPECT_EQ(m_logs.size(), 1u);
+        // The new guest's credentials are kept again (under a new key where the old one was lost).
+        std::filesystem::remove_all(keyFile);
+        reloaded->m_password = "new-password";
+        reloaded->saveNativeUserData();
+        EXPECT_EQ(loadProfile()->m_password, "new-password");
+    }
+}
+
+// A record sealed by the earlier build (ChaCha20, counter from 1, check word "KRV1") under its key.
+TEST_F(Profile, CredentialsOfTheEarlierCipherAreReadOnceAndSealedAgain) {
+    std::ofstream(m_dir + "/data/credentials.key") << "0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20";
+    Json::Value user(Json::objectValue);
+    user["uid"] = "21";
+    user["password"] = "enc1:a0a1a2a3a4a5a6a7a8a9aaabfa473e94922227147bc807edd63b75f6e070b4";
+    user["md5key"] = "enc1:a0a1a2a3a4a5a6a7a8a9aaabfa473e94922227097e8e1fffc00243eb83";
+    user["gold"] = 340;
+    store("user", Tools::getInstance()->JsonToString(user));
+    RefPtr<GameUserData> profile = loadProfile();
+    EXPECT_EQ(profile->m_password, "legacy-password");
+    EXPECT_EQ(profile->m_md5Key, "legacy-md5key");
+    EXPECT_EQ(profile->m_gold, 340);
+    const Json::Value rewritten = storedJson("user");
+    EXPECT_EQ(rewritten["password"].asString().rfind("enc2:", 0), 0u);
+    EXPECT_EQ(rewritten["md5key"].asString().rfind("enc2:", 0), 0u);
+    EXPECT_EQ(loadProfile()->m_password, "legacy-password");
+}
+
+// Members of the wrong type read as absent: a profile, never a crash.
+TEST_F(Profile, AUserRecordWithWrongMemberTypesStillLoads) {
+    store("user", R"({"uid": {"a": 1}, "password": [1], "md5key": 5, "gold": "many", "exp": [], "isaward": {},
+                      "rolename": 3, "openid": null, "lastlogintime": 1e300})");
+    RefPtr<GameUserData> profile = loadProfile();
+    EXPECT_FALSE(profile->m_isNewUser);
+    EXPECT_EQ(profile->m_gold, 0);
+    EXPECT_EQ(profile->m_password, "");
 }
 
 TEST_F(Profile, ADamagedRecordGivesAFreshProfile) {

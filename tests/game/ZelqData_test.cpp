@@ -1,6 +1,8 @@
 // ZelqData: the state defaults, the store accessors, the clock, the revive price, the age table,
 // the text formatter and the language file against the ids the game looks up.
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +201,11 @@ TEST_F(ZelqDataTest, TheClockTicksOnceEverySixtyCalls) {
     for (int i = 0; i < 120; ++i) data->sysUpdate();
     EXPECT_EQ(user->m_rankCountdown, 7);
     EXPECT_EQ(user->m_serverSeconds, 1003);
+
+    // A server time clamped to the int range (a reply far in the future) stays at the limit.
+    user->m_serverSeconds = INT_MAX;
+    for (int i = 0; i < 60; ++i) data->sysUpdate();
+    EXPECT_EQ(user->m_serverSeconds, INT_MAX);
 }
 
 TEST_F(ZelqDataTest, RevivePriceRisesByOneAndStopsAtFifty) {

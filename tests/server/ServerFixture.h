@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -88,6 +89,7 @@ protected:
         config.service.tablesDir = defaultTablesDir();
         config.service.clock = [this] { return m_clock.load(); };
         config.service.seed = 7;
+        config.requestSeconds = m_requestSeconds;
         config.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(m_logMutex);
             m_log.push_back(line);
@@ -106,15 +108,44 @@ protected:
 
     void advance(int64_t ms) { m_clock += ms; }
 
-    httplib::Result postRaw(const std::string& body) {
-        return m_client->Post(LocalServer::kPath, body, "application/json; charset=utf-8");
+    // Sent with the cookies the server has set so far, as the game's client sends them: every
+    // player logged in through this fixture has its session here.
+    httplib::Result postRaw(const std::string& body) { return postWith(cookieHeader(), body); }
+
+    httplib::Result postWith(const httplib::Headers& headers, const std::string& body) {
+        auto res = m_client->Post(LocalServer::kPath, headers, body, "application/json; charset=utf-8");
+        if (res) {
+            std::lock_guard<std::mutex> lock(m_cookieMutex);
+            const auto range = res->headers.equal_range("Set-Cookie");
+            for (auto it = range.first; it != range.second; ++it) {
+                const std::string pair = it->second.substr(0, it->second.find(';'));
+                const size_t eq = pair.find('=');
+                if (eq != std::string::npos) m_cookies[pair.substr(0, eq)] = pair.substr(eq + 1);
+            }
+        }
+        return res;
+    }
+
+    // Every cookie of the fixture's jar, or only the session of one player.
+    httplib::Headers cookieHeader(int onlyUid = 0) {
+        std::lock_guard<std::mutex> lock(m_cookieMutex);
+        std::string header;
+        for (const auto& [name, value] : m_cookies) {
+            if (onlyUid && name != GameService::sessionCookie(onlyUid)) continue;
+            header += (header.empty() ? "" : "; ") + name + "=" + value;
+        }
+        return header.empty() ? httplib::Headers{} : httplib::Headers{{"Cookie", header}};
     }
 
     // The whole reply of one command.
     Json::Value call(const std::string& command, const Json::Value& members) {
+        return callWith(cookieHeader(), command, members);
+    }
+
+    Json::Value callWith(const httplib::Headers& headers, const std::string& command, const Json::Value& members) {
         Json::Value request(Json::objectValue);
         request[command] = members;
-        auto res = postRaw(compact(request));
+        auto res = postWith(headers, compact(request));
         if (!res) {
             ADD_FAILURE() << command << ": no reply";
             return Json::Value();
@@ -160,11 +191,14 @@ protected:
     }
 
     std::string m_dir;
+    int m_requestSeconds = 5;
     std::atomic<int64_t> m_clock{kMorningMs};
     std::unique_ptr<LocalServer> m_server;
     std::unique_ptr<httplib::Client> m_client;
     std::mutex m_logMutex;
     std::vector<std::string> m_log;
+    std::mutex m_cookieMutex;
+    std::map<std::string, std::string> m_cookies;
 };
 
 }  // namespace korvel::server::testing

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ServerFixture.h"
+#include "server/ServiceDetail.h"
 
 namespace korvel::server::testing {
 namespace {
@@ -224,6 +225,11 @@ TEST_F(ServerTest, BadInputIsRefusedAndStoresNothing) {
         {"unknown command", "{\"dropTables\":{\"uid\":" + u + "}}", 200},
         {"members not an object", "{\"sync\":5}", 200},
         {"deep nesting", std::string(5000, '[') + std::string(5000, ']'), 200},
+        {"trailing comma", "{\"sync\":{\"uid\":" + u + ",\"vary\":{\"gold\":7,}}}", 200},
+        {"byte order mark", "\xEF\xBB\xBF{\"sync\":{\"uid\":" + u + ",\"vary\":{\"gold\":7}}}", 200},
+        {"trailing NUL", std::string("{\"sync\":{\"uid\":") + u + ",\"vary\":{\"gold\":7}}}" + std::string(1, '\0'), 200},
+        {"command not UTF-8", "{\"drop\xff\xfe\":{}}", 200},
+        {"vary field not UTF-8", "{\"sync\":{\"uid\":" + u + ",\"vary\":{\"g\xc3\":1}}}", 200},
         {"uid as object", "{\"sync\":{\"uid\":{}}}", 200},
         {"uid as text", "{\"sync\":{\"uid\":\"" + u + "\"}}", 200},
         {"uid fractional", "{\"sync\":{\"uid\":1.5}}", 200},
@@ -274,6 +280,7 @@ TEST_F(ServerTest, BadInputIsRefusedAndStoresNothing) {
         std::string error;
         EXPECT_NE(refusalCode(reply, error), 1) << res->body.substr(0, 200);
         EXPECT_FALSE(error.empty()) << res->body.substr(0, 200);
+        EXPECT_TRUE(detail::validUtf8(res->body)) << res->body.substr(0, 200);
         if (reply.isMember("syncResponse") || reply.isMember("submitGameResultResponse")) {
             EXPECT_NE(reply["code"].asInt(), 5);  // 5 would make the client drop the error
             EXPECT_NE(reply["code"].asInt(), 1);
@@ -314,7 +321,7 @@ TEST_F(ServerTest, RequestsWaitingOnSeveralConnectionsAreProcessedInArrivalOrder
             httplib::Client client("127.0.0.1", m_server->port());
             const std::string body =
                 compact(obj({{"updateRoleName", obj({{"uid", g.uid}, {"roleName", "p" + std::to_string(i)}})}}));
-            auto res = client.Post(LocalServer::kPath, body, "application/json");
+            auto res = client.Post(LocalServer::kPath, cookieHeader(g.uid), body, "application/json");
             if (res) answered[i] = parseJson(res->body)["updateRoleNameResponse"]["roleName"].asString();
         });
     };
@@ -364,7 +371,7 @@ TEST_F(ServerTest, ConcurrentClientsAreEachServedInTheirOwnOrder) {
             for (int i = 0; i < kRequests; ++i) {
                 const std::string body =
                     compact(obj({{"sync", obj({{"uid", guests[t].uid}, {"vary", obj({{"gold", i}})}})}}));
-                auto res = client.Post(LocalServer::kPath, body, "application/json");
+                auto res = client.Post(LocalServer::kPath, cookieHeader(guests[t].uid), body, "application/json");
                 EXPECT_TRUE(res && res->status == 200);
             }
         });

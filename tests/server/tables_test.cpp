@@ -199,10 +199,11 @@ TEST_F(TableLoader, RefusesTablesTheClientWouldMisread) {
         {"no data", R"({"columns":["id"]})", "\"data\""},
         {"not JSON", R"({"columns":["id"],)", "not JSON"},
         {"a repeated column", R"({"columns":["id","id"],"data":[]})", "twice"},
+        {"nesting past the reader's limit", nullptr, "not JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        write("bad.txt", c.table);
+        write("bad.txt", c.table ? std::string(c.table) : std::string(100000, '['));
         try {
             TableSet::load(m_dir);
             ADD_FAILURE() << "loaded";

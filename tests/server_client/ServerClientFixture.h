@@ -94,11 +94,21 @@ protected:
     // A new guest through the client, as the loading scene logs one in.
     ::testing::AssertionResult loginNewGuest() { return postAndWait("1004", param(2), "1005"); }
 
-    // The reply body the server gives for a request, asked directly (not through the client).
+    // The reply body the server gives for a request of the profile's player, asked directly (not
+    // through the client) in a session of its own.
     Json::Value ask(const std::string& command, const Json::Value& members) {
+        Json::Value login(Json::objectValue);
+        login["login"]["type"] = 0;
+        login["login"]["uid"] = std::atoi(user()->m_uid.c_str());
+        login["login"]["password"] = user()->m_password;
+        const std::string cookie =
+            m_server->service().handle(Tools::getInstance()->JsonToString(login)).setCookie;
+        const size_t eq = cookie.find('=');
+        korvel::server::Cookies session;
+        if (eq != std::string::npos) session[cookie.substr(0, eq)] = cookie.substr(eq + 1, cookie.find(';') - eq - 1);
         Json::Value body(Json::objectValue);
         body[command] = members;
-        return https_test::parse(m_server->service().handle(Tools::getInstance()->JsonToString(body)).body);
+        return https_test::parse(m_server->service().handle(Tools::getInstance()->JsonToString(body), session).body);
     }
 
     std::string m_serverDir;
