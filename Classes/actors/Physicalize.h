@@ -24,6 +24,10 @@ public:
         Villager,
         Barrier,
         Runway,
+        Pet,
+        VillagerHead,
+        MonsterArrow,
+        AttackSkill,
         Count
     };
 
