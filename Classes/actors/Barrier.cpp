@@ -7,11 +7,14 @@
 #include "Base/ArmaturePlayer.h"
 #include "Base/Tools.h"
 #include "actors/Collisions.h"
+#include "actors/FollowPet.h"
 #include "actors/Korvel.h"
+#include "actors/Pet.h"
 #include "actors/Player.h"
 #include "actors/Physicalize.h"
 #include "actors/PickableItem.h"
 #include "actors/RidableAnimal.h"
+#include "actors/Villager.h"
 #include "actors/playActionData.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Clock.h"
@@ -342,11 +345,10 @@ void Barrier::hurt(Physicalize* hitter) {
 }
 
 void Barrier::onCollideWith(Player* player) { hurt(player); }
-// The hitter's extent (the mushroom's from-above test) arrives with these actors.
-void Barrier::onCollideWith(Villager* villager) { hurt(nullptr); }
+void Barrier::onCollideWith(Villager* villager) { hurt(villager); }
 void Barrier::onCollideWith(RidableAnimal* animal) { hurt(animal); }
-void Barrier::onCollideWith(Pet* pet) { hurt(nullptr); }
-void Barrier::onCollideWith(FollowPet* pet) { hurt(nullptr); }
+void Barrier::onCollideWith(Pet* pet) { hurt(pet); }
+void Barrier::onCollideWith(FollowPet* pet) { hurt(pet); }
 void Barrier::onCollideWith(Barrier* barrier) { hurt(barrier); }
 // Thrown skills arrive with the projectiles, which pass their name to hurtBySkill.
 void Barrier::onCollideWith(AttackSkill* skill) {}

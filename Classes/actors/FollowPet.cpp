@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "actors/Pet.h"
 #include "actors/PetAnimationData.h"
 #include "actors/PetData.h"
 #include "actors/Physicalize.h"
@@ -207,6 +208,11 @@ void FollowPet::update(float dt) {
     }
 }
 
+float FollowPet::heroPetSpeed() const {
+    const Pet* pet = m_player->getSkillPet();
+    return pet ? pet->getCurrentVel() : m_player->getCurrentVel();
+}
+
 void FollowPet::followHero(float d) {
     b2Body* body = getBody();
     const int state = m_player->getState();
@@ -225,11 +231,11 @@ void FollowPet::followHero(float d) {
 
     switch (state) {
         case Player::PetSkill:
-            // The skill pet carries the hero: its speed is his.
-            m_wantVelocity = m_player->getCurrentVel();
+            // The hero's pet carries him: its speed is his.
+            m_wantVelocity = heroPetSpeed();
             setVisble(false);
             break;
-        case Player::CatchPet: m_wantVelocity = m_player->getCurrentVel(); break;
+        case Player::CatchPet: m_wantVelocity = heroPetSpeed(); break;
         case Player::Dead:
             if (d <= DEAD_STOP_DISTANCE || m_isWaiting) {
                 m_isStoppedAfterDeath = true;

@@ -85,6 +85,8 @@ private:
     void playMovement(const std::string& name);
     void faceForward(bool forward);
     void followHero(float d);
+    // The current speed of the pet carrying the hero, or the hero's own without one.
+    float heroPetSpeed() const;
 
     int m_petKindId = 0;
     bool m_isDashing = false;

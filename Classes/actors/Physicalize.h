@@ -25,6 +25,10 @@ public:
         Barrier,
         Runway,
         BarrierToWater,
+        Pet,
+        VillagerHead,
+        MonsterArrow,
+        AttackSkill,
         Count
     };
 

@@ -14,6 +14,7 @@
 #include "Base/ZelqGameTipsManager.h"
 #include "actors/Collisions.h"
 #include "actors/DustEffects.h"
+#include "actors/Pet.h"
 #include "actors/PlayerData.h"
 #include "actors/PlayerShared.h"
 #include "actors/RidableAnimal.h"
@@ -71,9 +72,16 @@ Player::Player(const std::string& buildName) : m_buildName(buildName) {
 }
 
 Player::~Player() {
-    // A mount carried on this body must not reach it once it is gone.
+    // A mount or pet carried on this body must not reach it once it is gone.
     if (RidableAnimal* animal = getRideAnimal()) animal->riderGone();
     m_rideAnimal.reset();
+    if (m_skillPet) m_skillPet->playerGone(this);
+    m_skillPet = nullptr;
+    for (engine::Sprite* line : m_speedLines) {
+        line->removeFromParentAndCleanup(true);
+        line->release();
+    }
+    m_speedLines.clear();
     if (m_countDownSprite) {
         m_countDownSprite->stopAllActions();
         m_countDownSprite->removeFromParentAndCleanup(true);
@@ -91,12 +99,14 @@ Player::~Player() {
         sprite->release();
     }
     for (engine::Sprite* sprite : {m_invincibleSprite, m_magnetSprite, m_armourSprite, m_leafSprite, m_arrowHitSprite,
-                                   m_eddySprite, m_spoutSprite, m_dashSprite}) {
+                                   m_eddySprite, m_spoutSprite, m_dashSprite, m_petTrailSprite, m_afterimageSprite,
+                                   m_jumpFlashSprite, m_dustCloudSprites[0], m_dustCloudSprites[1]}) {
         if (sprite) sprite->release();
     }
     for (engine::Animation* animation :
          {m_invincibleAnimation, m_magnetAnimation, m_armourAnimation, m_arrowHitAnimation, m_eddyAnimation,
-          m_spoutAnimation, m_dashAnimation, m_finishAnimation}) {
+          m_spoutAnimation, m_dashAnimation, m_finishAnimation, m_speedLineAnimation, m_petTrailAnimation,
+          m_jumpFlashAnimation, m_dustCloudAnimation}) {
         if (animation) animation->release();
     }
     if (m_animationData) m_animationData->release();
@@ -286,6 +296,9 @@ void Player::showTips(unsigned kind, const std::string& text) {
 
 void Player::update(float dt) {
     ZelqData* data = ZelqData::getInstance();
+    if (m_state == PetSkill && m_skillStartDistance > 10.0f &&
+        data->getPlayerDistance() - m_skillStartDistance > petSkillReach())
+        endPetSkill();
     if (m_body) {
         const b2Vec2 v = m_body->GetLinearVelocity();
         data->setPlayerLinearVel(engine::Vec2(v.x, v.y));
@@ -322,6 +335,7 @@ void Player::update(float dt) {
         const engine::Vec2 p = position();
         m_layer->getColorLayer()->setPosition(engine::Vec2(p.x - 1280.0f * 0.8f, p.y - 720.0f));
     }
+    if (m_skillPet && !m_isHoldVHead) updatePetSkill();
     if (m_isOnFlyer) updateBianfu();
     if (m_isOnBall) updateRideTiaodan();
 }
@@ -411,8 +425,14 @@ void Player::playCallBack(engine::Ref* ref) {
 
 void Player::changePlayerBoxSize() {
     engine::Size size = m_baseContactSize;
-    if (m_state == PetSkill || m_state == CatchPet) {
-        // Skill pets arrive with the pet skill: the hero keeps the base box until then.
+    if ((m_state == PetSkill || m_state == CatchPet) && m_skillPet) {
+        // The pet's fixture carries the hero; the tiger's box is his own, grown by its height.
+        if (m_skillPet->getPetKindId() == Pet::TIGER) {
+            size = engine::Size(m_baseContactSize.width,
+                                m_baseContactSize.height + 0.9f * m_skillPet->getContactSize().height);
+        } else {
+            size = engine::Size(1.0f, 1.0f);
+        }
     } else if (m_isRiding) {
         size = engine::Size(m_contactSize.width, m_contactSize.height + 35.0f);
     } else if (m_isWaterMode) {

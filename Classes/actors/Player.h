@@ -13,6 +13,7 @@
 #include <box2d/box2d.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/Korvel.h"
 #include "actors/Timer.h"
@@ -212,7 +213,7 @@ public:
     // The main box for the situation (base, riding, swimming); applied after the physics step.
     void changePlayerBoxSize();
 
-    // Pet skill (the behaviour arrives with the pet skill).
+    // Pet skill (PlayerPetSkill.cpp).
     void preLaunchPetSkill();
     void launchPetSkill(Pet* pet);
     void startPetSkill();
@@ -222,17 +223,28 @@ public:
     void ridePetOK();
     void LossPetOK();
     void setTmpPetToNull();
+    // A pet being freed: forget it when it is ours (the tiger's shadow and run-off go with it).
+    void petGone(Pet* pet);
+    // The hero's run, ride-pet and lose-pet movements for the skill pet's kind.
+    void changePetAnimation();
+    void setAnimationVisible(bool visible);
     bool isCanSwitchPerspective() const;
+    Pet* getSkillPet() const { return m_skillPet; }
+    float getSkillStartDistance() const { return m_skillStartDistance; }
+    bool isTigerRunOff() const { return m_isTigerRunOff; }
 
-    // Village chief and the sky phase (the behaviour arrives with the sky phase).
+    // Village chief, the sky phase and the boss fight (PlayerSky.cpp).
     void outskirtVHead();
     void catchVHead();
     void releaseVHead();
     void createVHeadBox();
     void playVillageHeadAttack();
     void attack(const std::string& name);
+    void flyToSkyScence();
     void showBossResult(bool won);
     void dropOutSkyScene();
+    void UIDistanceVisible(bool visible);
+    int getSkyHp() const { return m_skyHp; }
 
     // Water mode: entered by the drop from the sky into the sub-scene "water"; the run scene
     // starts the way out at the water's end point; the swim update ends it once the hero has
@@ -249,7 +261,7 @@ public:
     void showEddy();
     void showSpout();
 
-    // Catch-pet event (the behaviour arrives with the catch-pet event).
+    // Catch-pet event (PlayerCatchPet.cpp).
     void enterCatchPet();
     void exitCatchPet();
     void LossPet();
@@ -299,6 +311,14 @@ private:
     void playEffectSound(const std::string& file);
     void playSkillEffect(int role);
     void restartPetNineMagnet();
+    void updatePetSkill();
+    float petSkillReach() const;
+    void updateSkyState();
+    void landFromSky();
+    void onChiefMovementEnd(const std::string& id);
+    void destroyVHeadBox();
+    void resetMainBox();
+    ArmaturePlayer* heroArmatureOnPet() const;
 
     std::string m_buildName;
     RushRun* m_rushRun = nullptr;
@@ -390,8 +410,20 @@ private:
     engine::Animation* m_spoutAnimation = nullptr;
     engine::Animation* m_dashAnimation = nullptr;
 
-    Pet* m_skillPet = nullptr;
-    float m_petSkillDistance = 0.0f;
+    // Pet skill.
+    Pet* m_skillPet = nullptr;  // not owned: the pet forgets us, and we it, when either goes
+    float m_petSkillDistance = 0.0f;  // the reach, metres
+    float m_skillStartDistance = 0.0f;
+    bool m_isTigerRunOff = false;
+    std::vector<engine::Sprite*> m_speedLines;       // children of the run scene, retained
+    engine::Animation* m_speedLineAnimation = nullptr;  // retained
+    engine::Sprite* m_petTrailSprite = nullptr;
+    engine::Sprite* m_afterimageSprite = nullptr;
+    engine::Sprite* m_jumpFlashSprite = nullptr;
+    engine::Sprite* m_dustCloudSprites[2] = {nullptr, nullptr};
+    engine::Animation* m_petTrailAnimation = nullptr;
+    engine::Animation* m_jumpFlashAnimation = nullptr;
+    engine::Animation* m_dustCloudAnimation = nullptr;
 
     engine::WeakRef<RidableAnimal> m_rideAnimal;  // not owned
 };

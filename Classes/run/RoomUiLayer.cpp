@@ -844,6 +844,9 @@ void RoomUiLayer::addPetBtn() {
 }
 
 void RoomUiLayer::onPetSkillClicked() {
+    // A tap that starts no skill (no run mode, a hero who cannot take a pet now) costs nothing.
+    RushRun* run = rushRun();
+    if (!run || !run->commandPetSkillBegin()) return;
     if (m_petCover) {
         m_petCover->setVisible(false);
         m_petCover->stopAllActions();
@@ -857,7 +860,6 @@ void RoomUiLayer::onPetSkillClicked() {
                                                            ZelqGameTipsManager::getInstance()->createZelqTips(7, "", hud);
                                                        })));
     }
-    if (RushRun* run = rushRun()) run->commandPetSkillBegin();
     ZelqData* data = ZelqData::getInstance();
     const std::string sceneName = data->getCurrentSceneName();
     int pet = -1;

@@ -15,6 +15,7 @@
 #include "actors/CoinData.h"
 #include "actors/Collisions.h"
 #include "actors/FollowPet.h"
+#include "actors/Pet.h"
 #include "actors/PetData.h"
 #include "actors/Player.h"
 #include "actors/PlayerData.h"
@@ -413,19 +414,22 @@ void RushRun::commandMove(engine::Vec2 touch) {
     if (m_player) m_player->moveContrl(touch);
 }
 
-// The skill pet arrives with the runway pets: until then onGeneratePet leaves m_pet null and the
-// hero is not asked to launch a skill with no pet.
-void RushRun::commandPetSkillBegin() {
-    if (!isCanGo()) return;
+bool RushRun::commandPetSkillBegin() {
+    if (!isCanGo()) return false;
+    // A hero already on a pet, in the catch-pet event or held by the chief takes no new one.
+    const int state = m_player->getState();
+    if (state == Player::PetSkill || state == Player::CatchPet || m_player->m_isHoldVHead) return false;
     PetInfo info;
+    info.m_name = petRecordArt();
     info.m_speed = m_player->getCurrentVel() + 500.0f;
     info.m_x = playerDistance() - 1000.0f;
     onGeneratePet(info, false);
-    if (!m_pet) return;
+    if (!m_pet) return false;
     m_player->launchPetSkill(m_pet);
     ZelqData* data = ZelqData::getInstance();
     if (data->getCurrentStage() == 1 && data->getCurrentSceneName() == "default")
         Tools::getInstance()->playEffect("sound/25.ogg", true, 0.8f, false);
+    return m_player->getState() == Player::PetSkill;
 }
 
 int RushRun::commandPlayerBlood() { return m_player ? m_player->getBlood() : 0; }
@@ -574,10 +578,27 @@ void RushRun::onGenerateWBarrier(const BarrierToWaterInfo& info) {
 // The village chief arrives with its actor; until then none is placed.
 void RushRun::onGenerateVHead(const float& x) { (void)x; }
 
-// Runway pets arrive with their actor; until then none is placed and m_pet stays null.
 void RushRun::onGeneratePet(const PetInfo& info, bool catchable) {
-    (void)info;
-    (void)catchable;
+    m_pet = nullptr;
+    if (!m_elementsLayer) return;
+    Pet* pet = new Pet(info);
+    pet->setIsCatchPet(catchable);
+    pet->beginAt(m_elementsLayer, engine::Vec2(info.m_x, 0.0f), info.m_speed);
+    if (!pet->getLayer()) {
+        dropUnplaced(pet);
+        return;
+    }
+    m_pet = pet;
+    if (catchable) {
+        m_pigFlyBusy = false;
+        m_catchPets.push_back(pet);
+    }
+    keepElement(pet, [this, pet]() {
+        if (m_pet == pet) m_pet = nullptr;
+        m_catchPets.remove(pet);
+    });
+    if (m_player && m_player->node() && pet->node())
+        pet->node()->setLocalZOrder(m_player->node()->getLocalZOrder() - 1);
 }
 
 void RushRun::onGenerateFollowPet(const PetInfo& info) {

@@ -110,7 +110,8 @@ public:
     void commandPlayerJumpUpdate(float heldSeconds);
     void commandPlayerJumpEnd();
     void commandMove(engine::Vec2 touch);
-    void commandPetSkillBegin();
+    // True when a pet skill really started.
+    bool commandPetSkillBegin();
     int commandPlayerBlood();
 
     // Once a frame from the mode's update.

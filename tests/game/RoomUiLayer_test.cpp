@@ -792,26 +792,23 @@ TEST_F(HudTest, AfterLeavingTheTreeItNoLongerListensOrTouchesFreedNodes) {
 
 // ---- Pet-skill tap ----
 
-TEST_F(HudTest, PetSkillTapRunsTheHiddenCoverCountsTheUseAndTakesTheWaterPetsCoolDown) {
+// A tap that starts no skill (here: no hero to take the pet) is not a use: no count, no cover,
+// no new cool-down. The counted tap is the pet-skill flow test's.
+TEST_F(HudTest, PetSkillTapThatStartsNoSkillCountsNothing) {
     RoomUiLayer* hud = build();
     ZelqData* board = ZelqData::getInstance();
     board->setCurrentSceneName("water");
     board->setPlayerdoPetSkillNum(0);
     Button* button = hud->m_petSkillsBtn;
+    const float cd = button->getCDTime();
     button->startTimeProgress();
     harness().stepSeconds(button->getCDTime() + 1.5f);
     ASSERT_TRUE(button->isCDReady());
-    const int tips = ZelqGameTipsManager::getInstance()->getCount();
     tapNode(button);
     harness().step();
-    EXPECT_EQ(board->getPlayerdoPetSkillNum(), 1);
-    PetModel water(4);
-    EXPECT_FLOAT_EQ(button->getCDTime(), water.getCdTime(4, water.getCurrentLevel(4)));
-    EXPECT_FALSE(hud->m_petCover->isVisible());
-    harness().stepSeconds(7.5f);
-    EXPECT_NEAR(hud->m_petCover->getPercentage(), 50.0f, 2.0f);
-    harness().stepSeconds(7.6f);
-    EXPECT_EQ(ZelqGameTipsManager::getInstance()->getCount(), tips + 1) << "toast 7 when the cover has run down";
+    EXPECT_EQ(board->getPlayerdoPetSkillNum(), 0);
+    EXPECT_FLOAT_EQ(button->getCDTime(), cd);
+    EXPECT_EQ(hud->m_petCover->getNumberOfRunningActions(), 0u);
 }
 
 // ---- Challenge bar ----
