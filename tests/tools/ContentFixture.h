@@ -50,7 +50,7 @@ inline std::string readText(const fs::path& p) {
     return s.str();
 }
 
-// The repository's assets folder, found from this file's place in the tree.
-inline fs::path repoAssets() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets"; }
+// The repository's assets folder.
+inline fs::path repoAssets() { return KORVEL_SOURCE_ASSETS; }
 
 }  // namespace content_test
