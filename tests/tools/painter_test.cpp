@@ -81,7 +81,9 @@ TEST(PictureKinds, TheRepositorysFramesHaveEmptyCentres) {
     auto check = [&](const std::string& name, const std::string& kind, const content::Rgb& color,
                      const std::string& label, int w, int h) {
         Picture p = content::pictureOf(name, kind, color, label, w, h);
-        if (name.find("_9s") != std::string::npos) EXPECT_EQ(p.kind, Kind::Frame) << name;
+        if (name.find("_9s") != std::string::npos) {
+            EXPECT_EQ(p.kind, Kind::Frame) << name;
+        }
         if (p.kind != Kind::Frame || w < 3 || h < 3) return;
         ++frames;
         content::Surface s = painted(p, w, h);
@@ -101,7 +103,7 @@ TEST(PictureKinds, TheRepositorysFramesHaveEmptyCentres) {
 // A picture is drawn from its kind, colour, caption and seed: two names with the same of those
 // give the same pixels, so no name can show in them, until the debugging option writes it.
 TEST(PictureKinds, NoPictureShowsItsNameUnlessAsked) {
-    for (int k = 0; k <= static_cast<int>(Kind::Figure); ++k) {
+    for (int k = 0; k <= static_cast<int>(Kind::Building); ++k) {
         Picture a;
         a.kind = static_cast<Kind>(k);
         a.color = content::Rgb{120, 160, 200};

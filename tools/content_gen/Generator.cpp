@@ -143,8 +143,10 @@ std::vector<OutputFile> makeImage(const ImageEntry& e, FontCache& fonts, const P
 
 std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts, const PaintOptions& options) {
     std::vector<Box> boxes;
+    const bool hasHead = std::any_of(a.bones.begin(), a.bones.end(), [](const BoneEntry& b) { return isHeadBone(b.name); });
     for (const auto& b : a.bones) {
-        Picture p = pictureOf(b.frame, kindName(kindOfBone(b.name)), b.color, "", b.w, b.h);
+        const bool first = &b == &a.bones.front();
+        Picture p = pictureOf(b.frame, kindName(kindOfBone(a.stem, b.name, first, hasHead)), b.color, "", b.w, b.h);
         boxes.push_back({b.frame, p, b.w, b.h});
     }
     Atlas atlas = buildAtlas(boxes, fonts, options, a.src.file + ": armature \"" + a.stem + "\"", a.name);

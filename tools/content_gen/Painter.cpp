@@ -22,7 +22,8 @@ const KindWord kKinds[] = {
     {Kind::Button, "button"}, {Kind::Caption, "caption"},   {Kind::Frame, "frame"},   {Kind::Bar, "bar"},
     {Kind::Coin, "coin"},     {Kind::Diamond, "diamond"},   {Kind::Heart, "heart"},   {Kind::Star, "star"},
     {Kind::Glow, "glow"},     {Kind::Shadow, "shadow"},     {Kind::Effect, "effect"}, {Kind::Icon, "icon"},
-    {Kind::Figure, "figure"},
+    {Kind::Figure, "figure"}, {Kind::Face, "face"},     {Kind::Body, "body"},     {Kind::Beast, "beast"},
+    {Kind::Building, "building"},
 };
 
 // ---- colours and pixels ----
@@ -338,7 +339,7 @@ void paintButtonCaption(SDL_Surface* s, const Picture& p, FontCache& fonts) {
 }
 
 void paintCaptionBack(Canvas& c, const Picture& p) {
-    // A faint pill behind the words, so an uncaptioned text picture still shows where it is.
+    // An uncaptioned text picture is a faint pill, so it still shows where it is.
     const double W = c.w(), H = c.h();
     c.fill([&](double x, double y) { return roundedBox(x, y, 0, 0, W, H, H / 2); }, rgba(darker(p.color, 0.3), 90));
 }
@@ -468,6 +469,68 @@ void paintFigure(Canvas& c, const Picture& p) {
     }, rgba(Rgb{40, 30, 30}));
 }
 
+void paintFace(Canvas& c, const Picture& p) {
+    const double W = c.w(), H = c.h(), R = std::min(W, H) / 2 - 0.5, cx = W / 2, cy = H / 2;
+    const Rgb skin{246, 206, 164}, hair = darker(p.color, 0.35);
+    c.fill([&](double x, double y) { return circle(x, y, cx, cy, R); }, rgba(darker(skin, 0.25)));
+    c.fill([&](double x, double y) { return circle(x, y, cx, cy, R * 0.9); }, rgba(skin));
+    // Hair: the top of the disc.
+    c.fill([&](double x, double y) { return std::max(circle(x, y, cx, cy, R * 0.92), y - (cy - R * 0.35)); }, rgba(hair));
+    c.fill([&](double x, double y) {
+        return std::min(circle(x, y, cx - R * 0.35, cy + R * 0.05, std::max(0.9, R * 0.12)),
+                        circle(x, y, cx + R * 0.35, cy + R * 0.05, std::max(0.9, R * 0.12)));
+    }, rgba(Rgb{40, 30, 30}));
+    c.fill([&](double x, double y) { return roundedBox(x, y, cx - R * 0.3, cy + R * 0.42, cx + R * 0.3, cy + R * 0.52, R * 0.05); },
+           rgba(Rgb{170, 70, 70}));
+}
+
+void paintBody(Canvas& c, const Picture& p) {
+    const double W = c.w(), H = c.h();
+    const Rgb cloth = p.color, dark = darker(p.color, 0.45), skin{246, 206, 164};
+    // Legs, arms and torso; the head is another bone.
+    c.fill([&](double x, double y) {
+        return std::min(roundedBox(x, y, W * 0.3, H * 0.62, W * 0.46, H * 0.99, W * 0.07),
+                        roundedBox(x, y, W * 0.54, H * 0.62, W * 0.7, H * 0.99, W * 0.07));
+    }, rgba(dark));
+    c.fill([&](double x, double y) {
+        return std::min(roundedBox(x, y, W * 0.08, H * 0.22, W * 0.24, H * 0.6, W * 0.07),
+                        roundedBox(x, y, W * 0.76, H * 0.22, W * 0.92, H * 0.6, W * 0.07));
+    }, rgba(skin));
+    c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.2, H * 0.16, W * 0.8, H * 0.68, W * 0.14); },
+           [&](int, int y) { return rgba(mix(lighter(cloth, 0.2), cloth, y / H)); });
+}
+
+void paintBeast(Canvas& c, const Picture& p) {
+    const double W = c.w(), H = c.h();
+    const Rgb fur = p.color, dark = darker(p.color, 0.4);
+    // Facing right, as everything on the runway runs.
+    c.fill([&](double x, double y) {
+        double d = 1e9;
+        for (double lx : {0.2, 0.34, 0.6, 0.74}) d = std::min(d, roundedBox(x, y, W * lx, H * 0.6, W * (lx + 0.09), H * 0.99, W * 0.04));
+        return d;
+    }, rgba(dark));
+    c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.02, H * 0.38, W * 0.2, H * 0.46, H * 0.04); }, rgba(dark));
+    c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.12, H * 0.3, W * 0.84, H * 0.72, H * 0.2); },
+           [&](int, int y) { return rgba(mix(lighter(fur, 0.2), fur, y / H)); });
+    const double hr = std::min(W * 0.17, H * 0.22);
+    c.fill([&](double x, double y) {
+        return std::min(circle(x, y, W * 0.8, H * 0.3, hr), circle(x, y, W * 0.72, H * 0.12, hr * 0.35));
+    }, rgba(lighter(fur, 0.1)));
+    c.fill([&](double x, double y) { return circle(x, y, W * 0.84, H * 0.26, std::max(0.9, hr * 0.16)); }, rgba(Rgb{30, 25, 25}));
+}
+
+void paintBuilding(Canvas& c, const Picture& p) {
+    const double W = c.w(), H = c.h();
+    const Rgb wall = lighter(p.color, 0.25), roof = darker(p.color, 0.3);
+    c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.12, H * 0.42, W * 0.88, H * 0.99, 4); }, rgba(darker(wall, 0.3)));
+    c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.14, H * 0.44, W * 0.86, H * 0.97, 3); }, rgba(wall));
+    c.fill([&](double x, double y) { return polygon(x, y, {{W * 0.02, H * 0.46}, {W * 0.5, H * 0.04}, {W * 0.98, H * 0.46}}); },
+           [&](int, int y) { return rgba(mix(lighter(roof, 0.15), roof, y / H)); });
+    c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.42, H * 0.66, W * 0.58, H * 0.97, 4); }, rgba(Rgb{110, 70, 40}));
+    c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.2, H * 0.56, W * 0.34, H * 0.7, 2); }, rgba(Rgb{150, 210, 240}));
+    c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.66, H * 0.56, W * 0.8, H * 0.7, 2); }, rgba(Rgb{150, 210, 240}));
+}
+
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 template <class... T>
 bool hasAny(const std::string& s, T... parts) {
@@ -503,7 +566,7 @@ Kind kindFromName(const std::string& fullName, int w, int h) {
     // Text pictures first: their names hold "anniu" (button) or pet names too.
     if (hasAny(n, "wenzi", "txt", "zimu")) return Kind::Caption;
     if (hasAny(n, "_9s", "kuang", "diban", "heidi", "mengban", "tishiban", "panel", "zhezhao")) return Kind::Frame;
-    if (hasAny(n, "anniu", "btn", "button")) return Kind::Button;
+    if (hasAny(n, "anniu", "btn", "button", "gengduoyouxi", "xiaoxizhongxin.")) return Kind::Button;
     if (hasAny(n, "yingzi", "yinzi", "shadow")) return Kind::Shadow;
     if (hasAny(n, "guang", "glow", "halo", "ligter", "light", "shine")) return Kind::Glow;
     if (hasAny(n, "jinbi", "coin", "gold")) return Kind::Coin;
@@ -511,7 +574,7 @@ Kind kindFromName(const std::string& fullName, int w, int h) {
     if (hasAny(n, "heart", "xinwu", "xinyou", "aixin")) return Kind::Heart;
     if (hasAny(n, "star", "xingxing")) return Kind::Star;
     if (hasAny(n, "cloud", "yun_", "yunduo")) return Kind::Cloud;
-    if (hasAny(n, "shuimian", "water", "shuixia")) return Kind::Water;
+    if (hasAny(n, "shuimian", "water", "shuixia", "liudong", "shuibo")) return Kind::Water;
     if (hasAny(n, "runway", "dimian", "_dm_", "ground", "floor")) return Kind::Ground;
     if (hasAny(n, "wall", "qiang", "shibi")) return Kind::Wall;
     if (hasAny(n, "tree", "shu_")) return Kind::Tree;
@@ -522,19 +585,36 @@ Kind kindFromName(const std::string& fullName, int w, int h) {
     if (hasAny(n, "huichen", "eff", "texiao", "xg_", "xgg_", "spout", "eddy", "leaf", "baozha", "huxi", "lizi", "particle"))
         return Kind::Effect;
     if (hasAny(n, "touxiang", "role", "npc", "daiji", "man", "boy", "girl", "villager")) return Kind::Figure;
-    if (hasAny(n, "daoju", "prop", "pet", "chongwu", "tubiao", "icon", "jiangbei", "dandan", "egg", "xijin", "wudi", "chongci"))
+    if (hasAny(n, "daoju", "prop", "pet", "chongwu", "tubiao", "icon", "jiangbei", "dandan", "egg", "xijin", "wudi", "chongci",
+               "niao", "huodonghua"))
         return Kind::Icon;
     // Big pictures without a telling name are backgrounds.
     if (w >= 800 && h >= 400) return Kind::Backdrop;
     return Kind::Plate;
 }
 
-Kind kindOfBone(const std::string& boneName) {
+bool isHeadBone(const std::string& boneName) {
     std::string n = boneName;
     std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (hasAny(n, "head", "tou", "face", "lian")) return Kind::Figure;  // drawn as a face disc
-    if (hasAny(n, "wing", "chibang")) return Kind::Cloud;
-    return Kind::Plate;
+    return hasAny(n, "_tou", "tou_", "head", "face") || n == "tou";
+}
+
+Kind kindOfBone(const std::string& stem, const std::string& boneName, bool first, bool hasHead) {
+    if (isHeadBone(boneName) || (first && hasAny(stem, "biaoqing"))) return Kind::Face;
+    if (first) {
+        if (hasAny(stem, "ui/main/")) {
+            if (hasAny(stem, "heliu")) return Kind::Water;
+            if (hasAny(stem, "tree")) return Kind::Tree;
+            if (hasAny(stem, "cave", "xuanfudao")) return Kind::Hill;
+            return Kind::Building;
+        }
+        if (hasAny(stem, "role/pet/", "role/boss", "back_")) return Kind::Beast;
+        if (hasAny(stem, "role/man/", "role/boy", "role/girl", "role/old_", "role/child", "role/manB", "role/cunzhang",
+                   "npc"))
+            return hasHead ? Kind::Body : Kind::Figure;
+    }
+    const Kind byName = kindFromName(boneName, 0, 0);
+    return byName == Kind::Figure ? Kind::Plate : byName;
 }
 
 Picture pictureOf(const std::string& name, const std::string& kind, const Rgb& color, const std::string& caption,
@@ -563,7 +643,9 @@ void paint(SDL_Surface* s, const Picture& p, FontCache& fonts, const PaintOption
             case Kind::Wall: paintWall(c, p); break;
             case Kind::Water: paintWater(c, p); break;
             case Kind::Button: paintButton(c, p); break;
-            case Kind::Caption: paintCaptionBack(c, p); break;
+            case Kind::Caption:
+                if (p.caption.empty()) paintCaptionBack(c, p);
+                break;
             case Kind::Frame: paintFrame(c, p); break;
             case Kind::Bar: paintBar(c, p); break;
             case Kind::Coin: paintCoin(c, p); break;
@@ -575,6 +657,10 @@ void paint(SDL_Surface* s, const Picture& p, FontCache& fonts, const PaintOption
             case Kind::Effect: paintGlow(c, p, 170); break;
             case Kind::Icon: paintIcon(c, p); break;
             case Kind::Figure: paintFigure(c, p); break;
+            case Kind::Face: paintFace(c, p); break;
+            case Kind::Body: paintBody(c, p); break;
+            case Kind::Beast: paintBeast(c, p); break;
+            case Kind::Building: paintBuilding(c, p); break;
         }
     }
     if (p.kind == Kind::Button) paintButtonCaption(s, p, fonts);

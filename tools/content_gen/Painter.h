@@ -35,7 +35,11 @@ enum class Kind {
     Shadow,    // a soft dark ellipse
     Effect,    // sparks and puffs: a soft blob
     Icon,      // props, pets, badges: a disc with a symbol picked by the name
-    Figure,    // people and creatures: head, body and legs
+    Figure,    // people: head, body and legs
+    Face,      // a head bone: a face with eyes under a cap of hair
+    Body,      // a person's body below a head bone: torso, arms and legs
+    Beast,     // pets and mounts: a body on four legs, a head, a tail
+    Building,  // the hub's buildings: walls, a roof, a door and a window
 };
 
 // The kind's name as the manifest writes it ("button"), and back; false for an unknown name.
@@ -47,8 +51,12 @@ std::string kindNames();
 // The kind a picture of that name and size gets when its entry names none.
 Kind kindFromName(const std::string& name, int w, int h);
 
-// A bone's kind inside an armature, from the bone's name ("head", "leg_l", "wing", ...).
-Kind kindOfBone(const std::string& boneName);
+// A bone's kind inside the armature package `stem` ("role/man/player_1/man"): head bones are
+// faces; the first bone is the body of what the package is (a person, a beast, a building);
+// other bones go by their names.
+Kind kindOfBone(const std::string& stem, const std::string& boneName, bool first, bool hasHead);
+// Whether a bone's name says it is a head ("zhujue_tou_lian_0", "boy_tou", "head").
+bool isHeadBone(const std::string& boneName);
 
 // Everything a picture is drawn from. The name is written only when PaintOptions asks for it:
 // the pattern of a cloud, a hill or an icon's symbol varies by `seed` (a hash of the name).
