@@ -1,8 +1,12 @@
 #include "Base/CommonDialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Base/Button.h"
 #include "Base/ZelqRichText.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/RichText.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
@@ -15,6 +19,9 @@ const char* const kYellowButton = "ui_gonggong_daanniu_huangse.png";
 const char* const kCloseButton = "ui_gonggong_guanbianniu.png";
 const engine::Size kBoxSize(660, 356);
 const int kContentLabelTag = 20086;
+const int kCloseButtonTag = 20087;
+// Room kept between a text and the box's edges or its buttons.
+const float kTextMargin = 24;
 
 }  // namespace
 
@@ -65,8 +72,76 @@ bool CommonDialog::onTouchBegan(engine::Touch* touch, engine::Event* event) { re
 void CommonDialog::show(EventData* data) { BaseDialog::show(data); }
 
 void CommonDialog::setBGContentSize(const engine::Size& size) {
+    const float grown = size.height - m_box->getContentSize().height;
     m_box->setPreferredSize(size);
     m_holder->setContentSize(size);
+    if (engine::Node* close = m_box->getChildByTag(kCloseButtonTag)) close->setPositionY(close->getPositionY() + grown);
+    fitTexts();
+}
+
+void CommonDialog::fitTexts() {
+    const engine::Size box = m_box->getContentSize();
+    // The buttons along the bottom set the floor the texts stay above.
+    float floor = kTextMargin;
+    for (engine::Node* child : m_box->getChildren()) {
+        auto* button = dynamic_cast<Button*>(child);
+        if (!button || child->getTag() == kCloseButtonTag) continue;
+        const engine::Size size = button->getContentSize();
+        floor = std::max(floor, button->getPositionY() + size.height * (1 - button->getAnchorPoint().y) + 8);
+    }
+    const float width = std::max(box.width - 2 * kTextMargin, 1.0f);
+    float needed = 0;  // the tallest text's height
+
+    // Where a text of `size` placed around `centre` must go to stay inside.
+    const auto clamp = [&](engine::Vec2 centre, const engine::Size& size) {
+        const float halfW = size.width / 2, halfH = size.height / 2;
+        centre.x = std::clamp(centre.x, kTextMargin + halfW, std::max(kTextMargin + halfW, box.width - kTextMargin - halfW));
+        centre.y = std::clamp(centre.y, floor + halfH, std::max(floor + halfH, box.height - kTextMargin - halfH));
+        return centre;
+    };
+
+    // The content label's words are centred in its box: what must fit is their own height.
+    const auto wordsSize = [this] {
+        const engine::Size dims = m_contentLabel->getContentSize();
+        return engine::Size(dims.width, m_contentLabel->getStringNumLines() * m_contentLabel->getLineHeight());
+    };
+    if (m_contentLabel) {
+        const engine::Size dims = m_contentLabel->getDimensions();
+        if (dims.width > width) m_contentLabel->setDimensions(width, dims.height);
+        // Words taller than the label's box follow their own height instead of spilling out.
+        if (wordsSize().height > m_contentLabel->getContentSize().height) m_contentLabel->setHeight(0);
+        needed = std::max(needed, wordsSize().height);
+    }
+    std::vector<ZelqRichText*> riches;
+    for (engine::Node* child : m_box->getChildren()) {
+        auto* rich = dynamic_cast<ZelqRichText*>(child);
+        if (!rich || !rich->m_richText) continue;
+        riches.push_back(rich);
+        engine::RichText* text = rich->m_richText.get();
+        if (text->getContentSize().width > width) text->setContentSize(engine::Size(width, text->getContentSize().height));
+        // Lines stack down from the top of the rich text's box, maybe past its bottom.
+        float lowest = text->getContentSize().height;
+        for (engine::Label* run : text->getRunLabels()) lowest = std::min(lowest, run->getPositionY());
+        needed = std::max(needed, text->getContentSize().height - std::min(lowest, 0.0f));
+    }
+
+    const float room = box.height - kTextMargin - floor;
+    if (needed > room) {
+        setBGContentSize(engine::Size(box.width, box.height + (needed - room)));
+        return;  // laid out again at the new size
+    }
+    if (m_contentLabel) m_contentLabel->setPosition(clamp(m_contentLabel->getPosition(), wordsSize()));
+    for (ZelqRichText* rich : riches) {
+        engine::RichText* text = rich->m_richText.get();
+        const engine::Size size = text->getContentSize();
+        float lowest = size.height;
+        for (engine::Label* run : text->getRunLabels()) lowest = std::min(lowest, run->getPositionY());
+        // The text's own extent: from the box's top down to its lowest line.
+        const float textH = size.height - std::min(lowest, 0.0f);
+        const engine::Vec2 top = rich->getPosition() + engine::Vec2(0, size.height / 2);
+        const engine::Vec2 centre = clamp(top - engine::Vec2(0, textH / 2), engine::Size(size.width, textH));
+        rich->setPosition(centre + engine::Vec2(0, textH / 2 - size.height / 2));
+    }
 }
 
 void CommonDialog::setBgPosition(const engine::Vec2& offset) { m_box->setPosition(m_box->getPosition() + offset); }
@@ -75,6 +150,7 @@ void CommonDialog::setContent(const std::string& text) {
     if (text.empty()) return;
     if (m_contentLabel) {
         m_contentLabel->setString(text);
+        fitTexts();
         return;
     }
     m_contentLabel = engine::Label::createWithSystemFont(text, "DroidSansFallback", 32, engine::Size(500, 250),
@@ -84,11 +160,13 @@ void CommonDialog::setContent(const std::string& text) {
     m_contentLabel->setPosition(m_contentPos);
     m_contentLabel->setColor(m_contentColor);
     m_box->addChild(m_contentLabel, 5, kContentLabelTag);
+    fitTexts();
 }
 
 void CommonDialog::setContentFontSize(float size) {
     m_fontSize = size;
     if (m_contentLabel && size > 0) m_contentLabel->setSystemFontSize(size);
+    fitTexts();
 }
 
 void CommonDialog::setButtonColorAndText(int color, engine::Node* caption, int position, bool closeOnClick) {
@@ -111,10 +189,11 @@ void CommonDialog::setButtonColorAndText(int color, engine::Node* caption, int p
     }
     button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     button->setPosition(at);
-    m_box->addChild(button, 10);
+    m_box->addChild(button, 10, position == POS_CLOSE ? kCloseButtonTag : engine::Node::INVALID_TAG);
     if (caption) button->setSurfacePng(caption, false);
     // The button is a child of the box, so it never outlives this dialog.
     button->setOnClicked([this, position, closeOnClick]() { onButtonClicked(position, closeOnClick); });
+    fitTexts();
 }
 
 void CommonDialog::onButtonClicked(int position, bool closeOnClick) {
@@ -176,6 +255,7 @@ void CommonDialog::setRichText(const std::string& text, const engine::Vec2& posi
     rich->m_fontName = fontName;
     rich->setString(text);
     m_box->addChild(rich, 20);
+    fitTexts();
 }
 
 engine::Label* CommonDialog::addText(const std::string& text, const std::string& font, float size,

@@ -32,12 +32,14 @@ public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void show(EventData* data) override;
 
-    // Resizes the box and the holder; buttons added later are placed by the new size.
+    // Resizes the box and the holder; buttons added later are placed by the new size. The box
+    // grows taller again when its texts need it (see fitTexts).
     void setBGContentSize(const engine::Size& size);
     // Moves the box by the offset.
     void setBgPosition(const engine::Vec2& offset);
 
-    // The first non-empty text creates the content label; later ones only replace its text.
+    // The first non-empty text creates the content label; later ones only replace its text. It
+    // wraps inside the box and stays above the buttons.
     void setContent(const std::string& text);
     // Used when setContent creates the label; an existing label keeps its look.
     void setContentColor(const engine::Color3B& color) { m_contentColor = color; }
@@ -96,6 +98,10 @@ public:
     CommonDialog() = default;
 
 private:
+    // Keeps every text inside the box: the content label and the coloured texts wrap to the box's
+    // width, stay clear of its edges and above the buttons along its bottom, and the box grows
+    // taller (its close cross with it) when they need more room than it has.
+    void fitTexts();
     void onButtonClicked(int position, bool closeOnClick);
     // Takes the box off the screen without the hide animation; the record goes with it.
     void removeAtOnce();

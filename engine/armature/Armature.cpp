@@ -4,13 +4,12 @@
 
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
-#include "engine/nodes/Label.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "engine/nodes/SpriteFrameCache.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {
-
-constexpr float kNameFontSize = 12;
 
 // Armatures being built right now, outermost first: a package whose child armatures lead back
 // to itself would otherwise build forever.
@@ -53,7 +52,10 @@ bool Armature::init(const std::string& name) {
                 "armature \"%s\" is not loaded; using an empty armature", name.c_str());
     } else {
         setContentSize(m_data->getSize());
-        for (const BoneData& data : m_data->getBones()) m_bones.push_back(new Bone(this, data));
+        for (const BoneData& data : m_data->getBones()) {
+            m_bones.push_back(new Bone(this, data));
+            m_pictures.emplace_back(data.frame.empty() ? nullptr : SpriteFrameCache::getInstance()->findSpriteFrame(data.frame));
+        }
         for (Bone* bone : m_bones) {
             if (bone->m_data.parent.empty()) continue;
             if (Bone* parent = getBone(bone->m_data.parent)) {
@@ -75,14 +77,6 @@ bool Armature::init(const std::string& name) {
             bone->setChildArmature(Armature::create(child));
         }
         stack.pop_back();
-    }
-    if (!name.empty()) {
-        m_nameLabel = RefPtr<Label>(Label::createWithSystemFont(name, "Arial", kNameFontSize));
-        if (m_nameLabel) {
-            const Size& size = getContentSize();
-            m_nameLabel->setPosition(size.width / 2, std::max(size.height - kNameFontSize, size.height / 2));
-            m_nameLabel->enableOutline(Color4B(0, 0, 0, 255), 1);
-        }
     }
     return true;
 }
@@ -120,21 +114,29 @@ void Armature::visit(Renderer* renderer, const AffineTransform& parentTransform)
     draw(renderer, transform);
     for (; i < m_children.size(); ++i)
         if (!isOnOwnBone(m_children[i])) m_children[i]->visit(renderer, transform);
-    if (m_nameLabel && !m_parentBone) {
-        m_nameLabel->setOpacity(getDisplayedOpacity());
-        m_nameLabel->visit(renderer, transform);
-    }
 }
 
 void Armature::draw(Renderer* renderer, const AffineTransform& transform) {
     const uint8_t opacity = getDisplayedOpacity();
     const Color3B tint = getDisplayedColor();
-    for (Bone* bone : m_bones) {
+    for (size_t i = 0; i < m_bones.size(); ++i) {
+        Bone* bone = m_bones[i];
         if (!bone->m_visible) continue;
-        const Color3B& c = bone->m_data.color;
-        const Color4B color(static_cast<uint8_t>(c.r * tint.r / 255), static_cast<uint8_t>(c.g * tint.g / 255),
-                            static_cast<uint8_t>(c.b * tint.b / 255), opacity);
-        renderer->drawSolidRect(transform, bone->getBox(), color);
+        SpriteFrame* picture = m_pictures[i].get();
+        if (picture && picture->getTexture()) {
+            TextureQuad quad;
+            quad.texture = picture->getTexture();
+            quad.textureRect = picture->getRect();
+            quad.rect = bone->getBox();
+            quad.transform = transform;
+            quad.color = Color4B(tint, opacity);
+            renderer->drawTexture(quad);
+        } else {
+            const Color3B& c = bone->m_data.color;
+            const Color4B color(static_cast<uint8_t>(c.r * tint.r / 255), static_cast<uint8_t>(c.g * tint.g / 255),
+                                static_cast<uint8_t>(c.b * tint.b / 255), opacity);
+            renderer->drawSolidRect(transform, bone->getBox(), color);
+        }
         Armature* child = bone->m_childArmature;
         if (child && child->getParent() == this) child->visit(renderer, transform);
     }

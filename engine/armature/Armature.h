@@ -1,7 +1,8 @@
 #pragma once
-// An armature node built from loaded package data (ArmatureDataManager): its bones drawn as
-// coloured boxes in package order, the armature's name on top, child armatures shown on their
-// bones, and an animation it advances every frame while running.
+// An armature node built from loaded package data (ArmatureDataManager): its bones drawn in
+// package order, each as its picture from the package's sheet (a coloured box when the picture
+// is not loaded), child armatures shown on their bones, and an animation it advances every frame
+// while running.
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 namespace engine {
 
-class Label;
+class SpriteFrame;
 
 class Armature : public Node {
 public:
@@ -52,7 +53,7 @@ private:
     ArmatureAnimation* m_animation = nullptr;  // owned
     std::vector<Bone*> m_bones;                // owned
     Bone* m_parentBone = nullptr;
-    RefPtr<Label> m_nameLabel;  // not a child: drawn by hand, so it never shows among the children
+    std::vector<RefPtr<SpriteFrame>> m_pictures;  // per bone, null where there is none
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/nodes/Director.h"
+#include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -76,8 +77,12 @@ ArmatureDataManager::PackageFiles ArmatureDataManager::packageFiles(const std::s
     return files;
 }
 
-void ArmatureDataManager::registerData(const std::string& skeletonPath, ArmatureData* armature,
-                                       AnimationData* animation) {
+void ArmatureDataManager::registerData(const std::string& skeletonPath, const Pictures& pictures,
+                                       ArmatureData* armature, AnimationData* animation) {
+    // The bones' pictures, when the package has them (a skeleton alone draws coloured boxes).
+    if (!pictures.sheet.empty() && FileUtils::getInstance()->isFileExist(pictures.sheet) &&
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(pictures.sheet, pictures.image))
+        m_sheets[skeletonPath] = pictures.sheet;
     const std::string& name = armature->getName();
     Entry& entry = m_entries[name];
     if (!entry.skeletonPath.empty() && entry.skeletonPath != skeletonPath) {
@@ -116,7 +121,7 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
         logRejected(skeletonPath, error);
         return false;
     }
-    registerData(skeletonPath, armature.get(), animation.get());
+    registerData(skeletonPath, Pictures{imagePath, sheetPath}, armature.get(), animation.get());
     return true;
 }
 
@@ -141,7 +146,7 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& imagePath,
     useCurrentScheduler();
     // Names resolve here: FileUtils belongs to the render thread.
     Job job{skeletonPath, skeletonPath.empty() ? "" : FileUtils::getInstance()->fullPathForFilename(skeletonPath),
-            BackgroundJob::start()};
+            BackgroundJob::start(), Pictures{imagePath, sheetPath}};
     m_callbacks.push_back(std::move(callback));
     ++m_batchQueued;
     {
@@ -165,6 +170,7 @@ void ArmatureDataManager::workerLoop() {
         Parsed parsed;
         parsed.skeletonPath = job.skeletonPath;
         parsed.fullPath = job.fullPath;
+        parsed.pictures = job.pictures;
         std::string text;
         if (job.fullPath.empty() || !readFile(job.fullPath, &text)) {
             parsed.error = "the file is missing or unreadable";
@@ -206,7 +212,7 @@ void ArmatureDataManager::finishParsed() {
     for (size_t i = 0; i < done.size(); ++i) {
         if (g_instance != this || g_generation != generation) return;
         if (armatures[i]) {
-            registerData(done[i].skeletonPath, armatures[i].get(), animations[i].get());
+            registerData(done[i].skeletonPath, done[i].pictures, armatures[i].get(), animations[i].get());
         } else {
             logRejected(done[i].skeletonPath, done[i].error);
         }
@@ -221,6 +227,11 @@ void ArmatureDataManager::finishParsed() {
 }
 
 void ArmatureDataManager::removeArmatureFileInfo(const std::string& skeletonPath) {
+    auto sheet = m_sheets.find(skeletonPath);
+    if (sheet != m_sheets.end()) {
+        SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet->second);
+        m_sheets.erase(sheet);
+    }
     auto file = m_files.find(skeletonPath);
     if (file == m_files.end()) return;
     for (const std::string& name : file->second) {

@@ -36,9 +36,10 @@ public:
     };
     static PackageFiles packageFiles(const std::string& stem);
 
-    // Parses the skeleton file (the image and sheet are not read: bones draw as coloured boxes).
-    // Data under the same armature name is replaced. A missing or malformed file logs one line
-    // naming it and adds nothing; returns whether the data was added.
+    // Parses the skeleton file and adds the package's sheet (the bones' pictures) to the sprite
+    // frames when it exists; bones without a picture draw as coloured boxes. Data under the same
+    // armature name is replaced. A missing or malformed skeleton logs one line naming it and adds
+    // nothing; returns whether the data was added.
     bool addArmatureFileInfo(const std::string& imagePath, const std::string& sheetPath,
                              const std::string& skeletonPath);
     // The callback always runs on the render thread on a later frame, never inside this call,
@@ -51,8 +52,8 @@ public:
         addArmatureFileInfoAsync(imagePath, sheetPath, skeletonPath,
                                  [target, member](float progress) { (target->*member)(progress); });
     }
-    // Drops the data this skeleton file added (unless a later package replaced it meanwhile).
-    // Armatures already built keep theirs.
+    // Drops the data this skeleton file added (unless a later package replaced it meanwhile) and
+    // its sheet's sprite frames. Armatures already built keep theirs.
     void removeArmatureFileInfo(const std::string& skeletonPath);
 
     // Null when absent.
@@ -68,16 +69,21 @@ private:
         RefPtr<AnimationData> animation;
         std::string skeletonPath;
     };
+    struct Pictures {
+        std::string image, sheet;
+    };
     // Shared with the worker under m_mutex. Objects are created on the worker and only touched
     // again on the render thread after the hand-over.
     struct Job {
         std::string skeletonPath;  // as the caller named it
         std::string fullPath;
         BackgroundJob work;
+        Pictures pictures;
     };
     struct Parsed {
         std::string skeletonPath;
         std::string fullPath;
+        Pictures pictures;
         ArmatureData* armature = nullptr;  // owned (one reference) when the parse succeeded
         AnimationData* animation = nullptr;
         std::string error;
@@ -85,13 +91,15 @@ private:
 
     ArmatureDataManager();
     ~ArmatureDataManager();
-    void registerData(const std::string& skeletonPath, ArmatureData* armature, AnimationData* animation);
+    void registerData(const std::string& skeletonPath, const Pictures& pictures, ArmatureData* armature,
+                      AnimationData* animation);
     void useCurrentScheduler();
     void workerLoop();
     void finishParsed();
 
     std::map<std::string, Entry> m_entries;              // armature name -> data
     std::map<std::string, std::vector<std::string>> m_files;  // skeleton path -> names it added
+    std::map<std::string, std::string> m_sheets;              // skeleton path -> the sheet it added
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -35,6 +35,8 @@ public:
 
     // Null when absent; each missing name is logged once.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    // Null when absent, without a log: for pictures that are optional.
+    SpriteFrame* findSpriteFrame(const std::string& name) const;
     // Replaces a frame of the same name.
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     void removeSpriteFrameByName(const std::string& name);

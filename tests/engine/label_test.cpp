@@ -706,6 +706,48 @@ TEST_F(RichTextTest, WrapsElementsInsideTheWidth) {
     EXPECT_EQ(rich->getContentSize().height, plain + 7);
 }
 
+// No glyph is laid out past the width a label or a rich text is given: labels by dimensions and
+// by a maximum line width (their ink too), rich texts of whole runs and of one element a
+// character (as the colour-coded texts build them), for Chinese, Latin and mixed texts.
+TEST_F(RichTextTest, NothingIsLaidOutBeyondTheGivenWidth) {
+    const char* texts[] = {
+        "欢迎来到村子！主角会自己向前奔跑，我们先收集金币吧。",
+        "Run as far as you can, jump twice over the fences and collect every coin",
+        "点击屏幕跳跃，在空中再次点击可以二段跳；Tap twice to double-jump over 3 fences!",
+        "Supercalifragilisticexpialidocious",
+        "客服邮箱：service@korvel.example",
+        "网络连接超时，请检查网络后重试。",
+    };
+    for (const char* t : texts) {
+        for (float w : {60.0f, 150.0f, 333.0f}) {
+            SCOPED_TRACE(std::string(t) + " in " + std::to_string(w));
+            Label* fixed = Label::createWithSystemFont(t, "DroidSansFallback", 26, Size(w, 0));
+            const Columns ink = inkColumns(fixed);
+            EXPECT_LT(ink.last, static_cast<int>(std::ceil(w)));
+            EXPECT_GE(ink.first, 0);
+            Label* outlined = Label::createWithSystemFont(t, "DroidSansFallback", 26, Size(w, 0));
+            outlined->enableOutline(Color4B::BLACK, 2);
+            EXPECT_LT(inkColumns(outlined).last, static_cast<int>(std::ceil(w)));
+            Label* floating = Label::createWithSystemFont(t, "DroidSansFallback", 26);
+            floating->setMaxLineWidth(w);
+            EXPECT_LE(floating->getContentSize().width, w + 0.01f);
+
+            for (bool perCharacter : {false, true}) {
+                RichText* rich = RichText::create();
+                if (perCharacter) {
+                    for (const std::string& c : utf8::split(t)) rich->pushBackElement(text(c, 26));
+                } else {
+                    rich->pushBackElement(text(t, 26));
+                }
+                rich->ignoreContentAdaptWithSize(false);
+                rich->setContentSize(Size(w, 100));
+                for (Label* run : rich->getRunLabels())
+                    EXPECT_LE(run->getPositionX() + run->getContentSize().width, w + 0.01f) << run->getString();
+            }
+        }
+    }
+}
+
 TEST_F(RichTextTest, EditingElementsRelaysOut) {
     RichText* rich = RichText::create();
     RichElementText* b = text("B");

@@ -300,3 +300,74 @@ TEST_F(CommonDialogFlow, ABoxLeftAfterItsSceneIsGoneCanStillBeTalkedTo) {
     box->setButtonColorAndText(0, nullptr, 0, true);
     box->release();
 }
+
+// However long the text and wherever its opener puts it, its words stay inside the box and
+// above the buttons along the bottom: they wrap to the box's width, and the box grows taller
+// when they need more room.
+TEST_F(CommonDialogFlow, TextsStayInsideTheBoxAndClearOfItsButtons) {
+    struct Case {
+        Size box;
+        Vec2 at;
+        std::string text;
+        bool rich;
+    };
+    const std::string longText =
+        "网络连接超时，请检查网络后重试。网络连接超时，请检查网络后重试。网络连接超时，请检查网络后重试。"
+        "网络连接超时，请检查网络后重试。网络连接超时，请检查网络后重试。";
+    const Case cases[] = {
+        {Size(400, 220), Vec2(370, 65), "网络连接超时，请检查网络后重试。", false},
+        {Size(670, 320), Vec2(440, 90), "您的钻石不足，请先充值！", false},
+        {Size(400, 220), Vec2(200, 110), longText, false},
+        {Size(660, 356), Vec2(430, 178), "体力不足，是否购买体力？购买后可以立即开始新的一局。", true},
+        {Size(660, 356), Vec2(330, 178), longText, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CommonDialog* box = CommonDialog::create();
+        box->setBGContentSize(c.box);
+        box->setButtonColorAndText(CommonDialog::COLOR_YELLOW, nullptr, CommonDialog::POS_CLOSE, false);
+        box->setButtonColorAndText(CommonDialog::COLOR_GREEN, nullptr, CommonDialog::POS_OK, true);
+        Rect words;
+        if (c.rich) {
+            box->setRichText(c.text, c.at, Size(480, 100), 30, "Arial", Vec2::ZERO);
+        } else {
+            box->setContentPos(c.at);
+            box->setContent(c.text);
+        }
+        showBox(1, box);
+        harness().step(30);
+        const Size size = box->m_box->getContentSize();
+        EXPECT_GE(size.height, c.box.height);
+        Rect buttonRect;
+        for (Button* b : buttons(box))
+            if (b->getPositionY() < size.height / 2)
+                buttonRect = Rect(b->getPositionX() - b->getContentSize().width / 2,
+                                  b->getPositionY() - b->getContentSize().height / 2, b->getContentSize().width,
+                                  b->getContentSize().height);
+        // Every laid-out run of words, in the box's space.
+        std::vector<Rect> runs;
+        if (c.rich) {
+            for (Node* child : box->m_box->getChildren())
+                if (auto* rich = dynamic_cast<ZelqRichText*>(child))
+                    for (Label* run : rich->m_richText->getRunLabels()) {
+                        const Vec2 origin = box->m_box->convertToNodeSpace(run->convertToWorldSpace(Vec2::ZERO));
+                        runs.emplace_back(origin.x, origin.y, run->getContentSize().width, run->getContentSize().height);
+                    }
+        } else {
+            Label* label = box->m_contentLabel;
+            ASSERT_NE(label, nullptr);
+            const float h = label->getStringNumLines() * label->getLineHeight();
+            runs.emplace_back(label->getPositionX() - label->getContentSize().width / 2, label->getPositionY() - h / 2,
+                              label->getContentSize().width, h);
+        }
+        ASSERT_FALSE(runs.empty());
+        for (const Rect& r : runs) {
+            EXPECT_GE(r.getMinX(), 0);
+            EXPECT_LE(r.getMaxX(), size.width);
+            EXPECT_LE(r.getMaxY(), size.height);
+            EXPECT_GE(r.getMinY(), buttonRect.getMaxY()) << "words under the OK button";
+        }
+        box->hide();
+        harness().step(30);
+    }
+}

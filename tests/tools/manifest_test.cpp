@@ -47,7 +47,8 @@ TEST(ManifestMerge, SameSheetFromTwoFilesUnitesFramesAndAcceptsIdenticalRepeats)
     EXPECT_EQ(m.framesOf("ui/common.plist").size(), 3u);
     EXPECT_EQ(m.sheets.at("ui/common.plist").texture, "common.png");
     EXPECT_EQ(m.frames.at("close.png").color, (content::Rgb{200, 10, 10}));
-    EXPECT_EQ(m.frames.at("btn_ok.png").label, "btn_ok.png");
+    EXPECT_EQ(m.frames.at("btn_ok.png").label, "");  // no caption unless one is given
+    EXPECT_EQ(m.frames.at("btn_ok.png").kind, "");   // drawn by what its name says
 }
 
 TEST(ManifestMerge, ConflictsNameBothFiles) {
@@ -131,6 +132,7 @@ TEST(ManifestErrors, MalformedManifestsAreRejectedWithFileAndReason) {
         {"{\"sheets\": [{\"name\":\"a.plist\",\"frames\":[{\"name\":\"f.png\",\"w\":-4,\"h\":3}]}]}", "\"w\" must be a whole number"},
         {"{\"sheets\": [{\"name\":\"a.plist\",\"frames\":[{\"name\":\"f.png\",\"w\":\"4\",\"h\":3}]}]}", "\"w\" must be a whole number"},
         {"{\"sheets\": [{\"name\":\"a.plist\",\"frames\":[{\"name\":\"f.png\",\"w\":4,\"h\":3,\"color\":[1,2]}]}]}", "[r, g, b]"},
+        {"{\"sheets\": [{\"name\":\"a.plist\",\"frames\":[{\"name\":\"f.png\",\"w\":4,\"h\":3,\"kind\":\"rock\"}]}]}", "\"kind\" must be one of"},
         {"{\"sheets\": [{\"name\":\"a.json\"}]}", "must end in \".plist\""},
         {"{\"sheets\": [{\"name\":\"a.plist\",\"texture\":\"../b.png\"}]}", "sheet's own folder"},
         {"{\"images\": [{\"name\":\"../out.png\",\"w\":4,\"h\":4}]}", "stay inside"},

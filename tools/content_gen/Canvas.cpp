@@ -67,51 +67,6 @@ struct VectorWriter {
     }
 };
 
-Rgb scaled(const Rgb& c, double k) {
-    auto f = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::clamp(v * k, 0.0, 255.0)); };
-    return {f(c.r), f(c.g), f(c.b)};
-}
-
-// Rounded box: inside of a rounded rect of radius r, shrunk by `inset` on each side.
-bool insideRounded(int px, int py, int w, int h, int r, int inset) {
-    int x0 = inset, y0 = inset, x1 = w - 1 - inset, y1 = h - 1 - inset;
-    if (px < x0 || py < y0 || px > x1 || py > y1) return false;
-    int rr = std::max(0, r - inset);
-    int cx = px < x0 + rr ? x0 + rr : px > x1 - rr ? x1 - rr : px;
-    int cy = py < y0 + rr ? y0 + rr : py > y1 - rr ? y1 - rr : py;
-    int dx = px - cx, dy = py - cy;
-    return dx * dx + dy * dy <= rr * rr;
-}
-
-std::vector<std::string> splitWords(const std::string& label) {
-    // Each word ends after its separator, so wrapped lines keep their '_' or '.'.
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : label) {
-        cur += c;
-        if (c == '_' || c == '-' || c == '.' || c == '/' || c == ' ') {
-            out.push_back(cur);
-            cur.clear();
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
-
-std::vector<std::string> wrap(FontCache& fonts, int size, const std::string& label, int maxW) {
-    std::vector<std::string> lines;
-    std::string cur;
-    for (const auto& word : splitWords(label)) {
-        if (!cur.empty() && lineWidth(fonts, size, cur + word) > maxW) {
-            lines.push_back(cur);
-            cur.clear();
-        }
-        cur += word;
-    }
-    if (!cur.empty()) lines.push_back(cur);
-    return lines;
-}
-
 // Splits a text into runs that one font of the chain draws.
 std::vector<std::pair<TTF_Font*, std::string>> runsOf(FontCache& fonts, int size, const std::string& text) {
     std::vector<char32_t> points;
@@ -259,66 +214,6 @@ Surface renderLine(FontCache& fonts, int size, const std::string& text, const Rg
         x += p.first->w;
     }
     return line;
-}
-
-void drawPlaceholder(SDL_Surface* s, const Rgb& fill, const std::string& label, FontCache& fonts, bool square) {
-    const int w = s->w, h = s->h;
-    const int radius = square ? 0 : std::max(0, std::min({8, w / 4, h / 4}));
-    const int border = (w >= 8 && h >= 8) ? 2 : 0;
-    const Rgb edge = scaled(fill, 0.55);
-    SDL_LockSurface(s);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < w; ++x) {
-            if (!insideRounded(x, y, w, h, radius, 0)) {
-                row[x] = SDL_MapRGBA(s->format, 0, 0, 0, 0);
-            } else if (border && !insideRounded(x, y, w, h, radius, border)) {
-                row[x] = SDL_MapRGBA(s->format, edge.r, edge.g, edge.b, 255);
-            } else {
-                row[x] = SDL_MapRGBA(s->format, fill.r, fill.g, fill.b, 255);
-            }
-        }
-    }
-    SDL_UnlockSurface(s);
-
-    if (label.empty() || w < 6 || h < 6) return;
-    const int room = std::max(1, w - 2 * border - 4);
-    const int roomH = std::max(1, h - 2 * border - 2);
-    const int size = std::clamp(h / 4, 9, 18);
-    std::vector<std::string> lines = wrap(fonts, size, label, room);
-
-    // Light text on dark fills, dark text on light ones.
-    double lum = 0.299 * fill.r + 0.587 * fill.g + 0.114 * fill.b;
-    Rgb ink = lum > 140 ? Rgb{20, 20, 20} : Rgb{250, 250, 250};
-
-    int blockW = 0;
-    std::vector<Surface> rendered;
-    for (const auto& line : lines) {
-        Surface t = renderLine(fonts, size, line, ink);
-        if (!t) continue;  // a label that cannot be drawn leaves the box plain
-        blockW = std::max(blockW, t->w);
-        rendered.push_back(std::move(t));
-    }
-    if (rendered.empty()) return;
-    int blockH = 0;
-    for (const auto& r : rendered) blockH += r->h;
-    double k = std::min({1.0, double(room) / std::max(1, blockW), double(roomH) / std::max(1, blockH)});
-
-    Surface block = makeSurface(blockW, blockH);
-    for (size_t i = 0, y = 0; i < rendered.size(); y += rendered[i]->h, ++i) {
-        SDL_Rect at{(blockW - rendered[i]->w) / 2, static_cast<int>(y), rendered[i]->w, rendered[i]->h};
-        SDL_SetSurfaceBlendMode(rendered[i].get(), SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(rendered[i].get(), nullptr, block.get(), &at);
-    }
-    SDL_SetSurfaceBlendMode(block.get(), SDL_BLENDMODE_BLEND);
-    int dw = std::max(1, static_cast<int>(std::lround(blockW * k)));
-    int dh = std::max(1, static_cast<int>(std::lround(blockH * k)));
-    SDL_Rect dst{(w - dw) / 2, (h - dh) / 2, dw, dh};
-    if (k < 1.0) {
-        SDL_BlitScaled(block.get(), nullptr, s, &dst);
-    } else {
-        SDL_BlitSurface(block.get(), nullptr, s, &dst);
-    }
 }
 
 void copyInto(SDL_Surface* dst, SDL_Surface* src, int x, int y) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Drawing placeholder pictures on SDL surfaces (no window or video needed) and
+// SDL surfaces for the generated pictures (no window or video needed) and
 // encoding them as PNG or JPEG bytes in memory.
 
 #include "content_gen/Manifest.h"
@@ -52,14 +52,6 @@ private:
 Surface renderLine(FontCache& fonts, int size, const std::string& text, const Rgb& color, int* ascent = nullptr);
 int lineWidth(FontCache& fonts, int size, const std::string& text);
 int lineSkip(FontCache& fonts, int size);
-
-// The placeholder look: a filled rounded box with a darker border and the
-// label drawn in a small font, wrapped at '_', '-', '.', '/' and spaces, and
-// shrunk to fit.
-// With `square` the box fills the picture to its corners (for JPEG, which has no
-// transparency).
-void drawPlaceholder(SDL_Surface* s, const Rgb& fill, const std::string& label, FontCache& fonts,
-                     bool square = false);
 
 // Copies `src` into `dst` at (x, y) without blending.
 void copyInto(SDL_Surface* dst, SDL_Surface* src, int x, int y);

@@ -30,15 +30,6 @@ namespace {
 constexpr int kAtlasPadding = 2;
 constexpr int kMaxAtlasSide = 4096;
 
-std::uint32_t fnv1a(const std::string& s) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
 Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::string jsonText(const Json::Value& v) {
@@ -73,9 +64,9 @@ Bytes readFile(const fs::path& p, const std::string& who) {
 }
 
 struct Box {
-    std::string name, label;
+    std::string name;
+    Picture picture;
     int w, h;
-    Rgb color;
 };
 
 // Draws the boxes, packs them and returns the atlas and the frames' places.
@@ -85,8 +76,8 @@ struct Atlas {
     int width = 0, height = 0;
 };
 
-Atlas buildAtlas(const std::vector<Box>& boxes, FontCache& fonts, const std::string& what,
-                 const std::string& emptyLabel) {
+Atlas buildAtlas(const std::vector<Box>& boxes, FontCache& fonts, const PaintOptions& options, const std::string& what,
+                 const std::string& emptyName) {
     Atlas a;
     a.places.resize(boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) a.places[i] = PackRect{boxes[i].w, boxes[i].h, 0, 0};
@@ -95,7 +86,7 @@ Atlas buildAtlas(const std::vector<Box>& boxes, FontCache& fonts, const std::str
         // A sheet without frames still gets a picture, so the name loads.
         a.width = a.height = 64;
         a.picture = makeSurface(64, 64);
-        drawPlaceholder(a.picture.get(), colorForName(emptyLabel), emptyLabel, fonts);
+        paint(a.picture.get(), pictureOf(emptyName, "plate", colorForName(emptyName), "", 64, 64), fonts, options);
         return a;
     }
     a.width = r.width;
@@ -103,7 +94,7 @@ Atlas buildAtlas(const std::vector<Box>& boxes, FontCache& fonts, const std::str
     a.picture = makeSurface(a.width, a.height);
     for (size_t i = 0; i < boxes.size(); ++i) {
         Surface s = makeSurface(boxes[i].w, boxes[i].h);
-        drawPlaceholder(s.get(), boxes[i].color, boxes[i].label, fonts);
+        paint(s.get(), boxes[i].picture, fonts, options);
         copyInto(a.picture.get(), s.get(), a.places[i].x, a.places[i].y);
     }
     return a;
@@ -131,25 +122,34 @@ Json::Value sheetJson(const std::string& texture, const Atlas& atlas, const std:
 
 std::string joinPath(const std::string& dir, const std::string& leaf) { return dir.empty() ? leaf : dir + "/" + leaf; }
 
-std::vector<OutputFile> makeSheet(const Manifest& m, const SheetEntry& sheet, FontCache& fonts) {
+std::vector<OutputFile> makeSheet(const Manifest& m, const SheetEntry& sheet, FontCache& fonts,
+                                  const PaintOptions& options) {
     std::vector<Box> boxes;
-    for (const FrameEntry* f : m.framesOf(sheet.name)) boxes.push_back({f->name, f->label, f->w, f->h, f->color});
-    Atlas atlas = buildAtlas(boxes, fonts, sheet.src.file + ": sheet \"" + sheet.name + "\"", leafOf(sheet.name));
+    for (const FrameEntry* f : m.framesOf(sheet.name))
+        boxes.push_back({f->name, pictureOf(f->name, f->kind, f->color, f->label, f->w, f->h), f->w, f->h});
+    Atlas atlas = buildAtlas(boxes, fonts, options, sheet.src.file + ": sheet \"" + sheet.name + "\"", leafOf(sheet.name));
     return {{sheet.name, toBytes(jsonText(sheetJson(sheet.texture, atlas, boxes)))},
             {joinPath(dirOf(sheet.name), sheet.texture), encodePng(atlas.picture.get())}};
 }
 
-std::vector<OutputFile> makeImage(const ImageEntry& e, FontCache& fonts) {
+std::vector<OutputFile> makeImage(const ImageEntry& e, FontCache& fonts, const PaintOptions& options) {
     bool jpeg = e.name.size() >= 4 && e.name.compare(e.name.size() - 4, 4, ".jpg") == 0;
     Surface s = makeSurface(e.w, e.h);
-    drawPlaceholder(s.get(), e.color, e.label, fonts, jpeg);
+    Picture p = pictureOf(e.name, e.kind, e.color, e.label, e.w, e.h);
+    p.square = jpeg;
+    paint(s.get(), p, fonts, options);
     return {{e.name, jpeg ? encodeJpeg(s.get()) : encodePng(s.get())}};
 }
 
-std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts) {
+std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts, const PaintOptions& options) {
     std::vector<Box> boxes;
-    for (const auto& b : a.bones) boxes.push_back({b.frame, b.name, b.w, b.h, b.color});
-    Atlas atlas = buildAtlas(boxes, fonts, a.src.file + ": armature \"" + a.stem + "\"", a.name);
+    const bool hasHead = std::any_of(a.bones.begin(), a.bones.end(), [](const BoneEntry& b) { return isHeadBone(b.name); });
+    for (const auto& b : a.bones) {
+        const bool first = &b == &a.bones.front();
+        Picture p = pictureOf(b.frame, kindName(kindOfBone(a.stem, b.name, first, hasHead)), b.color, "", b.w, b.h);
+        boxes.push_back({b.frame, p, b.w, b.h});
+    }
+    Atlas atlas = buildAtlas(boxes, fonts, options, a.src.file + ": armature \"" + a.stem + "\"", a.name);
 
     Json::Value skel(Json::objectValue);
     skel["format"] = "korvel-armature";
@@ -286,7 +286,7 @@ std::vector<OutputFile> makeFont(const FontEntry& e, FontCache& fonts) {
 std::vector<OutputFile> makeSound(const SoundEntry& e) {
     std::vector<float> samples = synthesize(e);
     bool mp3 = e.name.size() >= 4 && e.name.compare(e.name.size() - 4, 4, ".mp3") == 0;
-    return {{e.name, mp3 ? encodeMp3(samples, kSoundRate) : encodeOggVorbis(samples, kSoundRate, fnv1a(e.name))}};
+    return {{e.name, mp3 ? encodeMp3(samples, kSoundRate) : encodeOggVorbis(samples, kSoundRate, hashOfName(e.name))}};
 }
 
 // Runs the jobs on a few threads, each with its own fonts; rethrows the first
@@ -368,9 +368,12 @@ std::vector<OutputFile> buildOutputs(const Manifest& m, const fs::path& assetsDi
     }
 
     std::vector<std::function<std::vector<OutputFile>(FontCache&)>> jobs;
-    for (const auto& kv : m.sheets) jobs.push_back([&m, &e = kv.second](FontCache& f) { return makeSheet(m, e, f); });
-    for (const auto& kv : m.images) jobs.push_back([&e = kv.second](FontCache& f) { return makeImage(e, f); });
-    for (const auto& kv : m.armatures) jobs.push_back([&e = kv.second](FontCache& f) { return makeArmature(e, f); });
+    const PaintOptions& look = options.paint;
+    for (const auto& kv : m.sheets)
+        jobs.push_back([&m, &e = kv.second, &look](FontCache& f) { return makeSheet(m, e, f, look); });
+    for (const auto& kv : m.images) jobs.push_back([&e = kv.second, &look](FontCache& f) { return makeImage(e, f, look); });
+    for (const auto& kv : m.armatures)
+        jobs.push_back([&e = kv.second, &look](FontCache& f) { return makeArmature(e, f, look); });
     for (const auto& kv : m.fonts) jobs.push_back([&e = kv.second](FontCache& f) { return makeFont(e, f); });
     for (const auto& kv : m.sounds) jobs.push_back([&e = kv.second](FontCache&) { return makeSound(e); });
     for (const auto& kv : m.copies)

@@ -4,6 +4,7 @@
 
 #include "content_gen/Canvas.h"
 #include "content_gen/Manifest.h"
+#include "content_gen/Painter.h"
 
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@ struct OutputFile {
 struct GenerateOptions {
     std::vector<std::string> fontPaths;  // empty: defaultFontPaths()
     unsigned threads = 0;  // 0: one per core, at most 8
+    PaintOptions paint;    // drawNames writes every picture's name on it (debugging)
 };
 
 struct GenerateReport {

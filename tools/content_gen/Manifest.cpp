@@ -1,6 +1,7 @@
 #include "content_gen/Manifest.h"
 
 #include "content_gen/ContentError.h"
+#include "content_gen/Painter.h"
 
 #include <json/json.h>
 
@@ -137,10 +138,11 @@ private:
 
 bool same(const SheetEntry& a, const SheetEntry& b) { return a.texture == b.texture; }
 bool same(const FrameEntry& a, const FrameEntry& b) {
-    return a.sheet == b.sheet && a.w == b.w && a.h == b.h && a.color == b.color && a.label == b.label;
+    return a.sheet == b.sheet && a.w == b.w && a.h == b.h && a.color == b.color && a.label == b.label &&
+           a.kind == b.kind;
 }
 bool same(const ImageEntry& a, const ImageEntry& b) {
-    return a.w == b.w && a.h == b.h && a.color == b.color && a.label == b.label;
+    return a.w == b.w && a.h == b.h && a.color == b.color && a.label == b.label && a.kind == b.kind;
 }
 bool same(const BoneEntry& a, const BoneEntry& b) {
     return a.name == b.name && a.parent == b.parent && a.childArmature == b.childArmature &&
@@ -229,6 +231,14 @@ void addEntry(std::map<std::string, E>& map, E e, const char* kind) {
                        describe(old) + " / " + describe(e) + ")");
 }
 
+// The optional "kind" of a picture: one of the painter's kinds, or "" to go by the name.
+std::string kindOf(const Node& n) {
+    std::string k = n.optStr("kind", "");
+    Kind parsed;
+    if (n.has("kind") && !parseKind(k, parsed)) n.fail("\"kind\" must be one of " + kindNames());
+    return k;
+}
+
 void readSheet(Manifest& m, const Node& n) {
     n.requireObject();
     n.allowOnly({"name", "texture", "provisional", "frames"});
@@ -256,7 +266,7 @@ void readSheet(Manifest& m, const Node& n) {
 
     for (const Node& f : n.array("frames")) {
         f.requireObject();
-        f.allowOnly({"name", "w", "h", "color", "label", "provisional"});
+        f.allowOnly({"name", "w", "h", "color", "label", "kind", "provisional"});
         FrameEntry e;
         e.name = f.str("name");
         if (e.name.empty()) f.fail("a frame name must not be empty");
@@ -264,7 +274,8 @@ void readSheet(Manifest& m, const Node& n) {
         e.w = f.side("w");
         e.h = f.side("h");
         e.color = f.optColor("color", colorForName(e.name));
-        e.label = f.optStr("label", e.name);
+        e.label = f.optStr("label", "");
+        e.kind = kindOf(f);
         e.src = {n.file(), f.optBool("provisional", s.src.provisional)};
         addEntry(m.frames, std::move(e), "frame");
     }
@@ -272,7 +283,7 @@ void readSheet(Manifest& m, const Node& n) {
 
 void readImage(Manifest& m, const Node& n) {
     n.requireObject();
-    n.allowOnly({"name", "w", "h", "color", "label", "provisional"});
+    n.allowOnly({"name", "w", "h", "color", "label", "kind", "provisional"});
     ImageEntry e;
     e.name = n.resourceName("name");
     if (!endsWith(e.name, ".png") && !endsWith(e.name, ".jpg"))
@@ -280,7 +291,8 @@ void readImage(Manifest& m, const Node& n) {
     e.w = n.side("w");
     e.h = n.side("h");
     e.color = n.optColor("color", colorForName(e.name));
-    e.label = n.optStr("label", e.name);
+    e.label = n.optStr("label", "");
+    e.kind = kindOf(n);
     e.src = {n.file(), n.optBool("provisional", false)};
     addEntry(m.images, std::move(e), "image");
 }
@@ -503,13 +515,18 @@ std::string checkRelativeName(const std::string& name) {
     return "";
 }
 
-Rgb colorForName(const std::string& name) {
-    // FNV-1a, then a hue from the hash at fixed saturation and value.
+std::uint32_t hashOfName(const std::string& name) {
     std::uint32_t h = 2166136261u;
     for (unsigned char c : name) {
         h ^= c;
         h *= 16777619u;
     }
+    return h;
+}
+
+Rgb colorForName(const std::string& name) {
+    // A hue from the hash at fixed saturation and value.
+    const std::uint32_t h = hashOfName(name);
     double hue = (h % 360u) / 60.0;
     double s = 0.45 + ((h >> 9) % 20u) / 100.0;
     double v = 0.78 + ((h >> 17) % 15u) / 100.0;

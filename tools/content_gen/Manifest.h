@@ -36,7 +36,8 @@ struct FrameEntry {
     std::string sheet;  // the sheet it lives in
     int w = 0, h = 0;
     Rgb color;
-    std::string label;
+    std::string label;  // the caption buttons and text pictures show; "" for none
+    std::string kind;   // what the picture is drawn as; "" to go by the name
     Source src;
 };
 
@@ -45,6 +46,7 @@ struct ImageEntry {
     int w = 0, h = 0;
     Rgb color;
     std::string label;
+    std::string kind;
     Source src;
 };
 
@@ -145,6 +147,9 @@ std::string checkRelativeName(const std::string& name);
 
 // The code points of a UTF-8 text, or false when the text is not valid UTF-8.
 bool decodeUtf8(const std::string& text, std::vector<char32_t>& out);
+
+// FNV-1a of a name: stable across runs and machines.
+std::uint32_t hashOfName(const std::string& name);
 
 // The placeholder colour of a name: stable across runs and machines.
 Rgb colorForName(const std::string& name);

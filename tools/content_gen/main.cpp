@@ -1,22 +1,30 @@
-// korvel-content <assets dir> <output Resources dir>
+// korvel-content [--names] <assets dir> <output Resources dir>
 // Builds the placeholder Resources tree from the manifest files in
-// <assets dir>/manifest (see tools/README.md).
+// <assets dir>/manifest (see tools/README.md). --names writes every picture's
+// name on it, for finding which picture is which on screen.
 
 #include "content_gen/ContentError.h"
 #include "content_gen/Generator.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 int main(int argc, char** argv) {
+    content::GenerateOptions options;
+    if (argc == 4 && std::strcmp(argv[1], "--names") == 0) {
+        options.paint.drawNames = true;
+        ++argv;
+        --argc;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: korvel-content <assets dir> <output Resources dir>\n");
+        std::fprintf(stderr, "usage: korvel-content [--names] <assets dir> <output Resources dir>\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
     try {
-        content::GenerateReport r = content::generate(argv[1], argv[2]);
+        content::GenerateReport r = content::generate(argv[1], argv[2], options);
         for (const auto& w : r.warnings) std::fprintf(stderr, "korvel-content: warning: %s\n", w.c_str());
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         std::printf("korvel-content: %zu files (%zu written, %zu unchanged, %zu removed) in %lld ms\n",

@@ -1,0 +1,145 @@
+// What the generated pictures look like: the kind a name gets, frames that stretch without
+// showing anything but colour, and names that appear only when asked for.
+
+#include "content_gen/Canvas.h"
+#include "content_gen/Manifest.h"
+#include "content_gen/Painter.h"
+
+#include "ContentFixture.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using content::Kind;
+using content::Picture;
+
+namespace {
+
+content::FontCache& fonts() {
+    static content::FontCache cache(content::defaultFontPaths());
+    return cache;
+}
+
+content::Surface painted(const Picture& p, int w, int h, bool names = false) {
+    content::Surface s = content::makeSurface(w, h);
+    content::PaintOptions options;
+    options.drawNames = names;
+    content::paint(s.get(), p, fonts(), options);
+    return s;
+}
+
+bool samePixels(SDL_Surface* a, SDL_Surface* b) {
+    if (a->w != b->w || a->h != b->h) return false;
+    for (int y = 0; y < a->h; ++y)
+        if (std::memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch, static_cast<Uint8*>(b->pixels) + y * b->pitch,
+                        static_cast<size_t>(a->w) * 4) != 0)
+            return false;
+    return true;
+}
+
+Uint32 pixelAt(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+}
+
+}  // namespace
+
+TEST(PictureKinds, NamesSayWhatAPictureIs) {
+    struct Case {
+        const char* name;
+        int w, h;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"ui_gonggong_tankuang1_9s.png", 120, 120, Kind::Frame},
+        {"ui_gonggong_paihangkuang_2.png", 300, 80, Kind::Frame},
+        {"ui_wenzi_zhujiemianniu_jiayuan.png", 120, 44, Kind::Caption},  // a text picture, though it says "anniu"
+        {"ui_gonggong_daanniu_lvse.png", 200, 72, Kind::Button},
+        {"gift_btn_newbie.png", 90, 90, Kind::Button},
+        {"ui_gonggong_youxiing_jinbi.png", 40, 40, Kind::Coin},
+        {"ui_gonggong_zuanshi.png", 40, 40, Kind::Diamond},
+        {"ui_gonggong_youxiing_xinyou.png", 40, 40, Kind::Heart},
+        {"ui_gonggong_tiaozhanshengli_guang_1.png", 420, 420, Kind::Glow},
+        {"yingzi.png", 120, 40, Kind::Shadow},
+        {"stage3_land_bj03_tiankong.png", 1024, 520, Kind::Backdrop},
+        {"stage1_land_bj05_yuanshan_1_1.png", 600, 300, Kind::Hill},
+        {"forest_land_runway_1.png", 1024, 140, Kind::Ground},
+        {"stage3_water_bj02_shuimian.png", 1024, 60, Kind::Water},
+        {"background/stage3/land/cloud2.png", 512, 256, Kind::Cloud},
+        {"loading/loadingBg.png", 1280, 720, Kind::Backdrop},  // big and nothing else said
+        {"ui_gonggong_fenshu.png", 90, 60, Kind::Plate},
+    };
+    for (const Case& c : cases) EXPECT_EQ(content::kindFromName(c.name, c.w, c.h), c.kind) << c.name;
+}
+
+// Stretched by the default insets (a third of each side), a frame's centre is all that grows
+// both ways: it must be one flat colour, or stretching would show smeared shapes.
+TEST(PictureKinds, TheRepositorysFramesHaveEmptyCentres) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    int frames = 0;
+    auto check = [&](const std::string& name, const std::string& kind, const content::Rgb& color,
+                     const std::string& label, int w, int h) {
+        Picture p = content::pictureOf(name, kind, color, label, w, h);
+        if (name.find("_9s") != std::string::npos) {
+            EXPECT_EQ(p.kind, Kind::Frame) << name;
+        }
+        if (p.kind != Kind::Frame || w < 3 || h < 3) return;
+        ++frames;
+        content::Surface s = painted(p, w, h);
+        const Uint32 centre = pixelAt(s.get(), w / 2, h / 2);
+        for (int y = h / 3; y < h - h / 3; ++y)
+            for (int x = w / 3; x < w - w / 3; ++x)
+                if (pixelAt(s.get(), x, y) != centre) {
+                    ADD_FAILURE() << name << ": the centre is not one colour at " << x << "," << y;
+                    return;
+                }
+    };
+    for (const auto& [name, f] : m.frames) check(name, f.kind, f.color, f.label, f.w, f.h);
+    for (const auto& [name, e] : m.images) check(name, e.kind, e.color, e.label, e.w, e.h);
+    EXPECT_GT(frames, 5);
+}
+
+// A picture is drawn from its kind, colour, caption and seed: two names with the same of those
+// give the same pixels, so no name can show in them, until the debugging option writes it.
+TEST(PictureKinds, NoPictureShowsItsNameUnlessAsked) {
+    for (int k = 0; k <= static_cast<int>(Kind::Building); ++k) {
+        Picture a;
+        a.kind = static_cast<Kind>(k);
+        a.color = content::Rgb{120, 160, 200};
+        a.caption = "OK";
+        a.seed = 12345;
+        a.name = "ui_gonggong_first_name.png";
+        Picture b = a;
+        b.name = "another_frame_altogether.png";
+        SCOPED_TRACE(content::kindName(a.kind));
+        EXPECT_TRUE(samePixels(painted(a, 160, 80).get(), painted(b, 160, 80).get()));
+        EXPECT_FALSE(samePixels(painted(a, 160, 80, true).get(), painted(b, 160, 80, true).get()));
+    }
+}
+
+TEST(PictureKinds, ButtonsAndTextPicturesShowTheirCaptionOthersDoNot) {
+    for (Kind kind : {Kind::Button, Kind::Caption, Kind::Frame, Kind::Bar, Kind::Icon}) {
+        Picture p;
+        p.kind = kind;
+        p.color = content::Rgb{76, 175, 80};
+        Picture captioned = p;
+        captioned.caption = "Guest login";
+        const bool shows = !samePixels(painted(p, 200, 72).get(), painted(captioned, 200, 72).get());
+        EXPECT_EQ(shows, kind == Kind::Button || kind == Kind::Caption) << content::kindName(kind);
+    }
+}
+
+// A caption that is the file name again would bring the names back by another road.
+TEST(PictureKinds, NoRepositoryCaptionIsItsPicturesName) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    auto check = [](const std::string& name, const std::string& kind, const std::string& label, int w, int h) {
+        const Kind drawn = content::pictureOf(name, kind, {}, label, w, h).kind;
+        if (label.empty() || (drawn != Kind::Button && drawn != Kind::Caption)) return;
+        const std::string leaf = content::leafOf(name);
+        EXPECT_NE(label, leaf) << name;
+        EXPECT_NE(label, leaf.substr(0, leaf.rfind('.'))) << name;
+    };
+    for (const auto& [name, f] : m.frames) check(name, f.kind, f.label, f.w, f.h);
+    for (const auto& [name, e] : m.images) check(name, e.kind, e.label, e.w, e.h);
+}
