@@ -17,6 +17,7 @@
 #include "Base/LoadingScene.h"
 #include "Base/SceneManager.h"
 #include "ServerProcess.h"
+#include "ServerQueries.h"
 #include "actors/Barrier.h"
 #include "actors/BarrierToWater.h"
 #include "actors/Player.h"
@@ -36,16 +37,6 @@
 using namespace engine;
 
 namespace {
-
-// The best score the server keeps for a player on a chapter, asked as the client would.
-int serverBestScore(const std::string& url, const std::string& uid, int chapter) {
-    httplib::Client client(url);
-    const std::string body = "{\"scoreRank\":{\"uid\":" + uid + ",\"chapterid\":" + std::to_string(chapter) + "}}";
-    auto reply = client.Post("/parkour/controller", body, "application/json");
-    if (!reply || reply->status != 200) return -1;
-    const Json::Value answer = https_test::parse(reply->body);
-    return answer["scoreRankResponse"].get("score", -1).asInt();
-}
 
 struct StageArt {
     int stage;

@@ -18,6 +18,7 @@
 
 #include "KorvelProcess.h"
 #include "ServerProcess.h"
+#include "ServerQueries.h"
 #include "ShellFlowFixture.h"
 
 #ifndef KORVEL_SERVER_EXECUTABLE
@@ -39,28 +40,6 @@ Json::Value readJson(const std::string& path) {
     Json::Value value;
     Json::Reader().parse(text.str(), value);
     return value;
-}
-
-// The best score the server keeps for a player on a chapter (stage + 1), read from that chapter's
-// ranking as another logged-in player sees it.
-int serverBestScore(const std::string& url, const std::string& uid, int chapter) {
-    httplib::Client client(url);
-    auto login = client.Post("/parkour/controller", "{\"login\":{\"type\":0,\"uid\":null,\"password\":null}}",
-                             "application/json");
-    Json::Value viewer;
-    if (!login || !Json::Reader().parse(login->body, viewer)) return -1;
-    const std::string cookie = login->get_header_value("Set-Cookie");
-    const httplib::Headers session{{"Cookie", cookie.substr(0, cookie.find(';'))}};
-    const std::string body = "{\"scoreRank\":{\"uid\":" +
-                             std::to_string(viewer["loginResponse"]["user"]["id"].asInt()) +
-                             ",\"chapterid\":" + std::to_string(chapter) + "}}";
-    auto reply = client.Post("/parkour/controller", session, body, "application/json");
-    if (!reply || reply->status != 200) return -1;
-    Json::Value answer;
-    if (!Json::Reader().parse(reply->body, answer)) return -1;
-    for (const Json::Value& row : answer["scoreRankResponse"]["ranklist"])
-        if (std::to_string(row["uid"].asInt()) == uid) return row["score"].asInt();
-    return 0;
 }
 
 // One play of the bundled script on a fresh profile against its own fresh korvel-server, in a
