@@ -130,6 +130,7 @@ float Director::adjustDeltaTime(float measured) {
 
 void Director::mainLoop(float dt) {
     if (!m_animating) return;
+    m_scheduler->beginFrame();
     dt = adjustDeltaTime(dt);
     m_scheduler->update(dt);
     m_actionManager->update(dt);

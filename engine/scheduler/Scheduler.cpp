@@ -167,7 +167,15 @@ void Scheduler::update(float dt) {
 
 void Scheduler::performFunctionInRenderThread(std::function<void()> function) {
     std::lock_guard<std::mutex> lock(m_queueMutex);
-    m_queue.push_back(std::move(function));
+    const bool otherThread = m_renderThread != std::thread::id() && std::this_thread::get_id() != m_renderThread;
+    (otherThread ? m_nextFrame : m_queue).push_back(std::move(function));
+}
+
+void Scheduler::beginFrame() {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_renderThread = std::this_thread::get_id();
+    for (auto& function : m_nextFrame) m_queue.push_back(std::move(function));
+    m_nextFrame.clear();
 }
 
 void Scheduler::runRenderThreadFunctions() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -53,10 +54,15 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
-    // Queues a function for the render thread; it runs when the director drains the queue.
+    // Queues a function for the render thread; it runs when the director drains the queue. One
+    // queued by another thread while a frame runs waits for the next frame, so a result that
+    // arrives mid-frame lands in the same frame however fast the worker was.
     void performFunctionInRenderThread(std::function<void()> function);
     // Runs the queued functions, in the order queued (functions queued meanwhile wait for the next drain).
     void runRenderThreadFunctions();
+    // The director starts a frame on the calling thread, the render thread: what other threads
+    // queued since the last frame began becomes due.
+    void beginFrame();
 
     void setTimeScale(float scale) { m_timeScale = scale; }
     float getTimeScale() const { return m_timeScale; }
@@ -106,6 +112,8 @@ private:
 
     std::mutex m_queueMutex;
     std::vector<std::function<void()>> m_queue;
+    std::vector<std::function<void()>> m_nextFrame;  // from other threads during a frame
+    std::thread::id m_renderThread;                  // none before the first frame
 };
 
 }  // namespace engine

@@ -132,6 +132,27 @@ TEST(Scheduler, RenderThreadQueueRunsQueuedFunctionsInOrder) {
     EXPECT_EQ(seen.back(), -1);
 }
 
+// A worker's result queued while a frame runs lands in the next frame, not in this one when the
+// worker happened to be quick: headless replays repeat frame for frame.
+TEST(Scheduler, AResultQueuedByAnotherThreadDuringAFrameRunsInTheNextFrame) {
+    engine::testing::Harness harness;
+    Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    std::vector<std::string> seen;
+    int target = 0;
+    scheduler->scheduleUpdate(&target, 0, false, [&](float) {
+        if (!seen.empty()) return;
+        seen.push_back("update");
+        std::thread worker([&] { scheduler->performFunctionInRenderThread([&] { seen.push_back("worker"); }); });
+        worker.join();
+        scheduler->performFunctionInRenderThread([&] { seen.push_back("render thread"); });
+    });
+    harness.step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"update", "render thread"}));
+    harness.step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"update", "render thread", "worker"}));
+    scheduler->unscheduleUpdate(&target);
+}
+
 TEST(UpdateRegistration, RunsOnceAFrameUntilStoppedPausesAndEndsWithItsOwner) {
     engine::testing::Harness harness;
     int calls = 0;

@@ -272,7 +272,9 @@ TEST_F(ShopFlow, APropCostsItsPriceInItsCurrencyAndEveryCardRefreshes) {
         EXPECT_EQ(c.gold ? user()->m_gold : user()->m_diamond, c.buys ? c.balanceOverPrice : row.price() - 1);
         // Every card on screen shows the new count, the potions list's too.
         for (ShopPropsTableCell* cell : cells<ShopPropsTableCell>(shop->m_layer))
-            if (cell->rowId() == c.prop) EXPECT_EQ(cell->m_countLabel->getString(), std::to_string(owned(c.prop)));
+            if (cell->rowId() == c.prop) {
+                EXPECT_EQ(cell->m_countLabel->getString(), std::to_string(owned(c.prop)));
+            }
     }
     EXPECT_TRUE(m_rewards.empty());
 }
