@@ -302,6 +302,8 @@ bool HttpClient::Worker::perform(CURL* easy, Task& task) {
     }
     if (added == CURLM_OK) curl_multi_remove_handle(multi, easy);
     curl_slist_free_all(headers);
+    // The next curl_easy_reset would drop the list of cookie files without freeing it.
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
     if (cancelled) return false;
 
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &task.responseCode);

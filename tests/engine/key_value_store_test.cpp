@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -700,6 +702,26 @@ TEST_F(KeyValueStoreTest, AReadOnlyStoreKeepsTheProfileAndIsWrittenBackLater) {
     KeyValueStore& s = open();
     EXPECT_NE(s.getStringForKey("user").find("\"gold\":650"), std::string::npos) << s.getStringForKey("user");
     EXPECT_EQ(s.getIntegerForKey("later"), 1);
+}
+
+// A flush after a quiet spell moves the WAL into the main file, while the store stays open.
+TEST_F(KeyValueStoreTest, AFlushAfterAQuietSpellPutsTheValuesInTheMainFile) {
+    KeyValueStore& s = open();
+    s.setIntegerForKey("gold", 1);
+    s.flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    s.setIntegerForKey("gold", 2);
+    s.flush();
+    const std::string copy = tmp.path() + "/copy.sqlite";
+    writeFile(copy, readFile(path));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM data WHERE key='gold'", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 // After a normal exit the main file holds every value: copied alone (no -wal), it has them all.
