@@ -684,7 +684,7 @@ TEST_F(RenderTest, TranslucentPiecesMeetWithoutSeams) {
     }
 }
 
-TEST_F(RenderTest, FramesAreTheSameOnOneThreadAndOnSeveral) {
+TEST_F(RenderTest, FramesAreTheSameOnOneThreadOrSeveralAndWithOrWithoutVectorBlending) {
     Texture2D* textures[] = {quadrantTexture(64, 64), makeTexture(48, 32, [](int x, int y) {
                                  return Color4B(static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 7), 200, 180);
                              })};
@@ -700,18 +700,26 @@ TEST_F(RenderTest, FramesAreTheSameOnOneThreadAndOnSeveral) {
         if (i % 7 == 0) sprite->setBlendFunc(BlendFunc::ADDITIVE);
         scene->addChild(sprite);
     }
+    // One thread blending pixel by pixel, then with the CPU's vector path, then four threads.
     m_renderer->setThreadCount(1);
-    SDL_Surface* one = render(scene);
+    m_renderer->setVectorBlending(false);
+    SDL_Surface* scalar = render(scene);
+    m_renderer->setVectorBlending(true);
+    m_harness->step();
+    SDL_Surface* one = capture();
     m_renderer->setThreadCount(4);
     ASSERT_EQ(m_renderer->getThreadCount(), 4);
     m_harness->step();
     SDL_Surface* four = capture();
-    int differingRows = 0;
-    for (int y = 0; y < one->h; ++y)
-        differingRows += std::memcmp(static_cast<uint8_t*>(one->pixels) + y * one->pitch,
-                                     static_cast<uint8_t*>(four->pixels) + y * four->pitch, one->w * 4) != 0;
-    EXPECT_EQ(differingRows, 0);
-    EXPECT_GT(litPixels(one, Rect(0, 0, 1280, 720), kBlack), 1280 * 720 / 2);
+    const std::pair<const char*, SDL_Surface*> others[] = {{"vector blending", one}, {"four threads", four}};
+    for (const auto& [what, other] : others) {
+        int differingRows = 0;
+        for (int y = 0; y < scalar->h; ++y)
+            differingRows += std::memcmp(static_cast<uint8_t*>(scalar->pixels) + y * scalar->pitch,
+                                         static_cast<uint8_t*>(other->pixels) + y * other->pitch, scalar->w * 4) != 0;
+        EXPECT_EQ(differingRows, 0) << what;
+    }
+    EXPECT_GT(litPixels(scalar, Rect(0, 0, 1280, 720), kBlack), 1280 * 720 / 2);
 }
 
 TEST(RenderTarget, ExactFitScalesEachAxisOnItsOwn) {
