@@ -256,9 +256,7 @@ __attribute__((target("avx2"))) int overRowAvx2(uint32_t* out, int n, Fetch& fet
     const __m256i zero = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m128i first = fetch.next4();
-        const __m128i second = fetch.next4();
-        const __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+        const __m256i t = next8(fetch);
         const __m256i alpha = _mm256_srli_epi32(t, 24);
         if (_mm256_testz_si256(alpha, alpha)) continue;  // all eight transparent
         auto* at = reinterpret_cast<__m256i*>(out + i);
@@ -545,6 +543,35 @@ struct Flat {
     __m128i next4() { return _mm_set1_epi32(-1); }
 #endif
 };
+
+#if defined(KORVEL_AVX2)
+// The next eight texels for the AVX2 blend: two next4()s, or one gather where the texels lie
+// apart (scaled or turned pictures).
+template <class Fetch>
+__attribute__((target("avx2"))) inline __m256i next8(Fetch& fetch) {
+    const __m128i first = fetch.next4();
+    const __m128i second = fetch.next4();
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i next8(StepRow& fetch) {
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fetch.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.du)));
+    fetch.u += 8 * fetch.du;
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(fetch.in), _mm256_srai_epi32(u, 16), 4);
+}
+
+__attribute__((target("avx2"))) inline __m256i next8(StepBoth& fetch) {
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fetch.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.du)));
+    const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fetch.v), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.dv)));
+    fetch.u += 8 * fetch.du;
+    fetch.v += 8 * fetch.dv;
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(fetch.pitch / 4)),
+                                           _mm256_srai_epi32(u, 16));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(fetch.pixels), index, 4);
+}
+#endif
 
 template <class Op>
 void fillTextured(SDL_Surface* target, const SDL_FPoint* points, int count, const Box& clip, const Texels& src,
