@@ -27,6 +27,7 @@
 #include "home/ReNameDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/GLView.h"
@@ -92,6 +93,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
+    // The sound device opens with the first effect: here, at launch, rather than inside the logo's
+    // first frame, which plays this one.
+    engine::AudioEngine::getInstance()->preloadEffect("sound/logo.ogg");
     SceneManager::getInstance()->changeScene(0);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
 #include "Base/ZelqLoad.h"
+#include "home/MainScene.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
@@ -30,6 +31,7 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/TextureCache.h"
+#include "run/RoomUiLayer.h"
 
 namespace {
 
@@ -184,7 +186,15 @@ void LoadingScene::goMainsource() {
         auto* scene = static_cast<LoadingScene*>(self.get());
         if (!scene) return;
         if (scene->m_progress) scene->m_progress->setPercentage(static_cast<float>(percent));
-        if (done) after(scene, 0.3f, [scene] { scene->goLoadConfig(); });
+        if (done) scene->loadHubPictures();
+    });
+}
+
+void LoadingScene::loadHubPictures() {
+    engine::WeakRef<engine::Ref> self(this);
+    Tools::getInstance()->addResoure(MainScene::preloadPictures(), [self](int, bool done) {
+        auto* scene = static_cast<LoadingScene*>(self.get());
+        if (scene && done) after(scene, 0.3f, [scene] { scene->goLoadConfig(); });
     });
 }
 
@@ -541,8 +551,16 @@ void LoadingScene::load1Go() {
                                          auto* scene = static_cast<LoadingScene*>(self.get());
                                          if (!scene) return;
                                          if (scene->m_progress) scene->m_progress->setPercentage(percent / 2 + 50);
-                                         if (done) scene->load2Go();
+                                         if (done) scene->loadHudPictures();
                                      });
+}
+
+void LoadingScene::loadHudPictures() {
+    engine::WeakRef<engine::Ref> self(this);
+    Tools::getInstance()->addResoure(RoomUiLayer::preloadPictures(), [self](int, bool done) {
+        auto* scene = static_cast<LoadingScene*>(self.get());
+        if (scene && done) scene->load2Go();
+    });
 }
 
 void LoadingScene::load2Go() {

@@ -28,6 +28,8 @@ public:
     void initRoleData();
     void loadMainResource();
     void goMainsource();
+    // The hub's own pictures after its list, so the hub's first frame decodes none.
+    void loadHubPictures();
     void goLoadConfig();
     void reLoadConfig(engine::Ref* object);
     void onConfigBack(engine::Ref* object);
@@ -45,6 +47,8 @@ public:
     void goRunScene();
     void loadResource();
     void load1Go();
+    // The HUD's pictures after the run's lists, so the run's first frames decode none.
+    void loadHudPictures();
     void load2Go();
     void goRunSceneBack();
 

@@ -181,6 +181,7 @@ void Tools::registerSheets() {
         const std::string sheet = item.substr(0, item.size() - cut) + "plist";
         engine::Texture2D* texture = textures->getTextureForKey(item);
         if (!texture) continue;  // the picture did not load; its frames stay absent
+        if (!engine::FileUtils::getInstance()->isFileExist(sheet)) continue;  // a loose picture, no sheet
         frames->addSpriteFramesWithFile(sheet, texture);
     }
 }

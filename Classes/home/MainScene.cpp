@@ -136,6 +136,12 @@ void messageNotify::hideMessage() { m_dot->setVisible(false); }
 
 // ---- scene ----
 
+std::vector<std::string> MainScene::preloadPictures() {
+    return {"ui/roleDaiji/roleDaiji.png", "ui/main/tili.png", "ui/main/sky.png", "ui/main/UI_interface_01.png",
+            "ui/new_res/ui_gonggong_tuichuyouxianniu.png", "ui/new_res/ui_gonggong_youxibangzhuanniu.png",
+            "ui/new_res/ui_gonggong_gengduoyouxi.png"};
+}
+
 engine::Scene* MainScene::createScene() {
     engine::Scene* scene = engine::Scene::create();
     if (MainScene* layer = MainScene::create()) scene->addChild(layer);

@@ -60,6 +60,9 @@ public:
 
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(MainScene)
+    // The pictures the hub shows when it opens, for the loading batches before it (the start-up
+    // loading, the result dialog's way back) to decode in the background.
+    static std::vector<std::string> preloadPictures();
     MainScene();
     ~MainScene() override;
     bool init() override;

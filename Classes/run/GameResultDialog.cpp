@@ -12,6 +12,7 @@
 #include "Base/TaskModel.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
+#include "home/MainScene.h"
 #include "run/GameStageLoader.h"
 #include "run/RoomUiLayer.h"
 #include "run/RushRun.h"
@@ -87,7 +88,17 @@ bool GameResultDialog::init() {
                                                                     "ui/npc/npc.xml");
     engine::WeakRef<GameResultDialog> self(this);
     Tools::getInstance()->addResoure(hubPackages(), [self](int percent, bool done) {
-        if (GameResultDialog* dialog = self.get()) dialog->onHubLoad(percent, done);
+        GameResultDialog* dialog = self.get();
+        if (!dialog) return;
+        if (!done) {
+            dialog->onHubLoad(percent, false);
+            return;
+        }
+        // Then the hub's own pictures, so the hub's first frame decodes none.
+        Tools::getInstance()->addResoure(MainScene::preloadPictures(), [self](int, bool finished) {
+            GameResultDialog* loaded = self.get();
+            if (loaded && finished) loaded->onHubLoad(100, true);
+        });
     });
 
     if (!BaseDialog::init()) return false;

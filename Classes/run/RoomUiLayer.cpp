@@ -208,6 +208,18 @@ void RoomUiLayer::loadResource() {
     for (const char* sheet : kSheets) cache->addSpriteFramesWithFile(sheet);
 }
 
+std::vector<std::string> RoomUiLayer::preloadPictures() {
+    std::vector<std::string> pictures;
+    for (const char* sheet : kSheets) {
+        const std::string name = sheet;
+        pictures.push_back(name.substr(0, name.size() - 5) + "png");
+    }
+    for (const char* loose : {"loading/new_cloud.png", "texiao/combo.png", "dialog/ui_gonggong_youxiing_fuhuoguangquan_1.png",
+                              "fonts/distancenum.png", "fonts/coinnum.png"})
+        pictures.push_back(loose);
+    return pictures;
+}
+
 void RoomUiLayer::removeResource() {
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
     cache->removeSpriteFramesFromFile("Button/cdrun.plist");

@@ -63,6 +63,9 @@ public:
     // The HUD's twelve sprite sheets into (out of) the frame cache.
     static void loadResource();
     static void removeResource();
+    // The pictures the HUD shows from its first frames (its sheets' pictures, the loose ones and
+    // its bitmap fonts'), for the run's loading batch to decode in the background.
+    static std::vector<std::string> preloadPictures();
 
     // Pause and resume.
     void Pause();

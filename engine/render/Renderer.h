@@ -90,6 +90,9 @@ public:
 
     // Writes the last frame drawn as a PNG file; back ends without pixels return false.
     virtual bool saveFrameAsPNG(const std::string& path) { return false; }
+    // Whether textures need their pixels: a back end that never draws them lets the texture cache
+    // skip decoding and keep only each picture's size.
+    virtual bool needsPixels() const { return true; }
 
     const DrawStats& getStats() const { return m_stats; }
     void resetStats() { m_stats = DrawStats(); }
@@ -106,8 +109,11 @@ protected:
 };
 
 // Walks the tree and counts what would be drawn, without pixels (tests, benchmarks, headless runs).
+// Pictures are not decoded unless `keepPixels` asks for them (tests that look at what they load).
 class NullRenderer : public Renderer {
 public:
+    explicit NullRenderer(bool keepPixels = false) : m_keepPixels(keepPixels) {}
+    bool needsPixels() const override { return m_keepPixels; }
     void beginFrame(const Color4B&) override { ++m_stats.frames; }
     void endFrame() override {}
     void drawSolidRect(const AffineTransform&, const Rect&, const Color4B&) override {
@@ -118,6 +124,9 @@ public:
         ++m_stats.drawCalls;
         m_stats.vertices += 4;
     }
+
+private:
+    bool m_keepPixels;
 };
 
 // "null" | "offscreen" | "window" (the host reads the kind from KORVEL_RENDERER). An unknown kind

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +14,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORVEL_AVX2 1
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -222,11 +227,60 @@ inline __m128i div255(__m128i x) {
 }
 #endif
 
-// dst = src * srcA + dst * (1 - srcA); alpha likewise. Nearly every draw: four pixels a step
-// where SSE2 is there, with the same arithmetic as the single pixel.
+#if defined(KORVEL_AVX2)
+// Whether this CPU runs AVX2, asked once.
+inline bool cpuHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Over for four pixels in 16-bit lanes, the arithmetic of the single pixel (see Over).
+__attribute__((target("avx2"))) inline __m256i overFour(__m256i t, __m256i d, __m256i tintLanes) {
+    const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    t = div255x16(_mm256_mullo_epi16(t, tintLanes));
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, 0xFF), 0xFF);
+    const __m256i s = div255x16(_mm256_mullo_epi16(_mm256_or_si256(t, alphaLanes), a));
+    return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
+}
+
+// Over eight pixels a step while eight are left; returns how many pixels it did.
+template <class Fetch>
+__attribute__((target("avx2"))) int overRowAvx2(uint32_t* out, int n, Fetch& fetch, const Tint& tint, bool plain) {
+    const short r = static_cast<short>(tint.r), g = static_cast<short>(tint.g), b = static_cast<short>(tint.b),
+                a = static_cast<short>(tint.a);
+    const __m256i tintLanes = _mm256_setr_epi16(r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = next8(fetch);
+        const __m256i alpha = _mm256_srli_epi32(t, 24);
+        if (_mm256_testz_si256(alpha, alpha)) continue;  // all eight transparent
+        auto* at = reinterpret_cast<__m256i*>(out + i);
+        if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+            _mm256_storeu_si256(at, t);  // all eight opaque
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(at);
+        // Unpacking and packing stay within each 128-bit half, so the pixels keep their order.
+        const __m256i lo = overFour(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(d, zero), tintLanes);
+        const __m256i hi = overFour(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(d, zero), tintLanes);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
+// dst = src * srcA + dst * (1 - srcA); alpha likewise. Nearly every draw: eight pixels a step
+// where the CPU has AVX2, four where SSE2 is there, with the same arithmetic as the single pixel;
+// `vector` false keeps to the single pixel.
 template <bool Tinted>
 struct Over {
     Tint tint;
+    bool vector = true;
     uint32_t operator()(uint32_t t, uint32_t d) const {
         const uint32_t a = div255((t >> 24) * tint.a);
         if (a == 0) return d;
@@ -248,6 +302,13 @@ struct Over {
     template <class Fetch>
     void row(uint32_t* out, int n, Fetch& fetch) const {
         int i = 0;
+        if (!vector) {
+            for (; i < n; ++i) out[i] = (*this)(fetch.next(), out[i]);
+            return;
+        }
+#if defined(KORVEL_AVX2)
+        if (cpuHasAvx2()) i = overRowAvx2(out, n, fetch, tint, !Tinted && tint.a == 255);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         // The tint per 16-bit lane, two pixels a register; an untinted texel keeps its colour
@@ -483,6 +544,35 @@ struct Flat {
 #endif
 };
 
+#if defined(KORVEL_AVX2)
+// The next eight texels for the AVX2 blend: two next4()s, or one gather where the texels lie
+// apart (scaled or turned pictures).
+template <class Fetch>
+__attribute__((target("avx2"))) inline __m256i next8(Fetch& fetch) {
+    const __m128i first = fetch.next4();
+    const __m128i second = fetch.next4();
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i next8(StepRow& fetch) {
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fetch.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.du)));
+    fetch.u += 8 * fetch.du;
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(fetch.in), _mm256_srai_epi32(u, 16), 4);
+}
+
+__attribute__((target("avx2"))) inline __m256i next8(StepBoth& fetch) {
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fetch.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.du)));
+    const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fetch.v), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.dv)));
+    fetch.u += 8 * fetch.du;
+    fetch.v += 8 * fetch.dv;
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(fetch.pitch / 4)),
+                                           _mm256_srai_epi32(u, 16));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(fetch.pixels), index, 4);
+}
+#endif
+
 template <class Op>
 void fillTextured(SDL_Surface* target, const SDL_FPoint* points, int count, const Box& clip, const Texels& src,
                   const TexelMap& map, const Op& op) {
@@ -537,8 +627,9 @@ struct Command {
     SDL_BlendMode mode;
 };
 
-// Draws the command's pixels that lie in `box` (within its clip).
-void fill(SDL_Surface* target, const Command& c, const Box& box) {
+// Draws the command's pixels that lie in `box` (within its clip); `vector` false keeps every
+// blend to the single-pixel arithmetic.
+void fill(SDL_Surface* target, const Command& c, const Box& box, bool vector) {
     // Fully transparent over or added: nothing changes.
     if (c.tint.a == 0 && (c.mode == SDL_BLENDMODE_BLEND || c.mode == SDL_BLENDMODE_ADD)) return;
     if (!c.textured && (c.mode == SDL_BLENDMODE_NONE || (c.mode == SDL_BLENDMODE_BLEND && c.tint.a == 255))) {
@@ -560,7 +651,7 @@ void fill(SDL_Surface* target, const Command& c, const Box& box) {
         case SDL_BLENDMODE_NONE: white ? run(Copy<false>(tint)) : run(Copy<true>(tint)); break;
         case SDL_BLENDMODE_ADD: white ? run(Add<false>(tint)) : run(Add<true>(tint)); break;
         case SDL_BLENDMODE_MOD: white ? run(Modulate<false>(tint)) : run(Modulate<true>(tint)); break;
-        default: white ? run(Over<false>{tint}) : run(Over<true>{tint}); break;
+        default: white ? run(Over<false>{tint, vector}) : run(Over<true>{tint, vector}); break;
     }
 }
 
@@ -570,8 +661,9 @@ void fill(SDL_Surface* target, const Command& c, const Box& box) {
 
 // ---- offscreen frames ----
 // Draws are queued and run when the frame's pixels are wanted (its end, a capture). A big frame's
-// rows are shared among worker threads in interleaved strips; every pixel is still drawn by one
-// thread, in the order of the draws, so the picture does not depend on the number of threads.
+// rows are cut into strips that the threads take one at a time, whichever is free (a thread the
+// machine holds back does not hold the frame up); every strip is drawn by one thread, its draws in
+// order, so the picture does not depend on the number of threads.
 class OffscreenQueue {
 public:
     explicit OffscreenQueue(SDL_Surface* target) : m_target(target) {}
@@ -589,6 +681,7 @@ public:
         m_threads = threads > 0 ? std::min(threads, kMaxThreads) : defaultThreads();
     }
     int getThreadCount() const { return m_threads; }
+    void setVectorBlending(bool on) { m_vector = on; }
 
     // Queues the command, clipped to [x0, x1) x [y0, y1); `source` (the texels it reads, or null)
     // is kept alive until it has run.
@@ -624,18 +717,20 @@ public:
                 const int index = static_cast<int>(m_workers.size()) + 1;
                 m_workers.emplace_back([this, index] { work(index); });
             }
+            sortIntoStrips();
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_shares = shares;
                 m_pending = static_cast<int>(m_workers.size());
+                m_nextStrip.store(0);
                 ++m_generation;
             }
             m_wake.notify_all();
-            runShare(0, shares);
+            runStrips();
             std::unique_lock<std::mutex> lock(m_mutex);
             m_done.wait(lock, [this] { return m_pending == 0; });
         } else {
-            runShare(0, 1);
+            for (const raster::Command& c : m_commands) raster::fill(m_target, c, c.clip, m_vector);
         }
         m_commands.clear();  // keeps its room for the next frame
         m_work = 0;
@@ -644,7 +739,7 @@ public:
 
 private:
     static constexpr int kMaxThreads = 16;
-    static constexpr int kStripRows = 8;
+    static constexpr int kStripRows = 16;
     // Below this many pixels a frame is drawn on the calling thread: waking workers costs more.
     static constexpr double kParallelWork = 150000;
 
@@ -653,20 +748,28 @@ private:
         return static_cast<int>(std::max(1u, std::min(cores, 8u)));
     }
 
-    // Share `share` of `shares`: the strips of rows numbered share, share + shares, ...
-    void runShare(int share, int shares) {
-        for (const raster::Command& c : m_commands) {
-            if (shares == 1) {
-                raster::fill(m_target, c, c.clip);
-                continue;
-            }
-            const int firstStrip = c.rowBegin / kStripRows;
-            for (int strip = firstStrip + ((share - firstStrip % shares) + shares) % shares;
-                 strip * kStripRows < c.rowEnd; strip += shares) {
+    // The queued commands each strip of rows meets, in queue order.
+    void sortIntoStrips() {
+        const size_t strips = static_cast<size_t>((m_target->h + kStripRows - 1) / kStripRows);
+        m_strips.resize(strips);
+        for (std::vector<int>& strip : m_strips) strip.clear();
+        for (size_t i = 0; i < m_commands.size(); ++i) {
+            const raster::Command& c = m_commands[i];
+            for (int s = c.rowBegin / kStripRows; s * kStripRows < c.rowEnd && s < static_cast<int>(strips); ++s)
+                m_strips[static_cast<size_t>(s)].push_back(static_cast<int>(i));
+        }
+    }
+
+    // Takes the next strip nobody has taken and draws it whole, until none is left.
+    void runStrips() {
+        const int strips = static_cast<int>(m_strips.size());
+        for (int s = m_nextStrip.fetch_add(1); s < strips; s = m_nextStrip.fetch_add(1)) {
+            for (int index : m_strips[static_cast<size_t>(s)]) {
+                const raster::Command& c = m_commands[static_cast<size_t>(index)];
                 raster::Box box = c.clip;
-                box.y0 = std::max(box.y0, strip * kStripRows);
-                box.y1 = std::min(box.y1, (strip + 1) * kStripRows);
-                if (box.y0 < box.y1) raster::fill(m_target, c, box);
+                box.y0 = std::max(box.y0, s * kStripRows);
+                box.y1 = std::min(box.y1, (s + 1) * kStripRows);
+                if (box.y0 < box.y1) raster::fill(m_target, c, box, m_vector);
             }
         }
     }
@@ -680,7 +783,7 @@ private:
             seen = m_generation;
             const int shares = m_shares;
             lock.unlock();
-            if (index < shares) runShare(index, shares);
+            if (index < shares) runStrips();
             lock.lock();
             if (--m_pending == 0) m_done.notify_one();
         }
@@ -696,6 +799,9 @@ private:
     std::vector<SDL_Surface*> m_sources;
     double m_work = 0;  // pixels the queued commands may touch
     int m_threads = defaultThreads();
+    bool m_vector = true;
+    std::vector<std::vector<int>> m_strips;  // per strip of rows, the commands it meets
+    std::atomic<int> m_nextStrip{0};
 
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
@@ -1023,6 +1129,10 @@ void SdlRenderer::setThreadCount(int threads) {
 }
 
 int SdlRenderer::getThreadCount() const { return m_queue ? m_queue->getThreadCount() : 1; }
+
+void SdlRenderer::setVectorBlending(bool on) {
+    if (m_queue) m_queue->setVectorBlending(on);
+}
 
 void SdlRenderer::drawTexture(const TextureQuad& quad) {
     if (m_clipEmpty || !quad.texture || quad.rect.size.width == 0 || quad.rect.size.height == 0 ||

@@ -62,6 +62,9 @@ public:
     // picture is the same for any number.
     void setThreadCount(int threads);
     int getThreadCount() const;
+    // Offscreen: blends eight or four pixels at a time with the CPU's vector instructions (on by
+    // default), or one by one; the picture is the same either way.
+    void setVectorBlending(bool on);
 
 private:
     // Pixels [x0, x1) x [y0, y1) of the offscreen target that may be drawn.

@@ -17,6 +17,11 @@ public:
     static Texture2D* createWithSurface(SDL_Surface* surface);
     // Decodes a PNG/JPEG/... file (by content, whatever its name); null when it cannot be read.
     static Texture2D* createWithImageFile(const std::string& fullPath);
+    // A picture's size without its pixels (getSurface() is null), for back ends that draw none.
+    static Texture2D* createWithSize(int width, int height);
+    // The width and height a PNG or JPEG file's header gives, without decoding it; false for
+    // other formats and for files that cannot be read.
+    static bool readImageSize(const std::string& fullPath, int* width, int* height);
     ~Texture2D() override;
 
     int getPixelsWide() const { return m_width; }

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/nodes/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -18,6 +19,12 @@ TextureCache* g_instance = nullptr;
 void logUnreadable(const std::string& fullPath, const char* why) {
     logOnce("texture-missing:" + fullPath, LogLevel::Error, kTag, "cannot load the texture '%s': %s",
             fullPath.c_str(), why);
+}
+
+// Pictures are decoded unless the renderer in use draws no pixels (no renderer yet: decoded).
+bool pixelsWanted() {
+    const Renderer* renderer = Director::getInstance()->getRenderer();
+    return !renderer || renderer->needsPixels();
 }
 
 }  // namespace
@@ -85,6 +92,12 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
     const std::string fullPath = keyFor(fileName);
     auto it = m_textures.find(fullPath);
     if (it != m_textures.end()) return it->second;
+    int width = 0, height = 0;
+    if (!pixelsWanted() && Texture2D::readImageSize(fullPath, &width, &height)) {
+        Texture2D* texture = Texture2D::createWithSize(width, height);
+        insert(fullPath, texture);
+        return texture;
+    }
     SDL_Surface* surface = IMG_Load(fullPath.c_str());
     if (!surface) {
         logUnreadable(fullPath, IMG_GetError());
@@ -134,7 +147,7 @@ void TextureCache::addImageAsync(const std::string& fileName, Callback callback)
     m_waiting[fullPath].push_back(std::move(callback));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back({fullPath, BackgroundJob::start()});
+        m_queue.push_back({fullPath, pixelsWanted(), BackgroundJob::start()});
         if (!m_worker.joinable()) m_worker = std::thread([this] { workerLoop(); });
     }
     m_wake.notify_one();
@@ -152,14 +165,18 @@ void TextureCache::workerLoop() {
         }
         const std::string& path = item.path;
         // Only the decode runs here; textures are made on the render thread.
-        SDL_Surface* surface = IMG_Load(path.c_str());
-        if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(surface);
-            surface = rgba;
+        Decoded decoded{path, nullptr};
+        if (item.pixels || !Texture2D::readImageSize(path, &decoded.width, &decoded.height)) {
+            SDL_Surface* surface = IMG_Load(path.c_str());
+            if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+                SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+                SDL_FreeSurface(surface);
+                surface = rgba;
+            }
+            decoded.surface = surface;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_decoded.push_back({path, surface});
+        m_decoded.push_back(std::move(decoded));
         if (m_scheduler)
             m_scheduler->performFunctionInRenderThread([] { if (g_instance) g_instance->finishDecoded(); });
         item.job.done();
@@ -184,6 +201,9 @@ void TextureCache::finishDecoded() {
         } else if (d.surface) {
             texture = Texture2D::createWithSurface(d.surface);
             if (texture) insert(d.path, texture);
+        } else if (d.width > 0) {
+            texture = Texture2D::createWithSize(d.width, d.height);
+            insert(d.path, texture);
         } else {
             logUnreadable(d.path, "missing or not an image");
         }

@@ -1,6 +1,8 @@
 #pragma once
 // Textures by file, loaded once and shared. Render thread only; the asynchronous load decodes
-// the file on a worker thread and hands the texture over on the render thread.
+// the file on a worker thread and hands the texture over on the render thread. When the renderer
+// in use draws no pixels, PNG and JPEG files are not decoded: their textures keep the size their
+// header gives.
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -70,10 +72,13 @@ private:
     // Shared with the worker, under m_mutex.
     struct Decoded {
         std::string path;
-        SDL_Surface* surface;
+        SDL_Surface* surface;  // null when only the size was read, or the file was unreadable
+        int width = 0;
+        int height = 0;
     };
     struct Queued {
         std::string path;
+        bool pixels = true;  // false: read the size alone
         BackgroundJob job;
     };
     std::mutex m_mutex;

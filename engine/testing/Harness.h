@@ -41,7 +41,7 @@ public:
     unsigned long frames() const { return m_frames; }
 
 private:
-    NullRenderer m_renderer;
+    NullRenderer m_renderer{true};  // tests look at the pictures they load
     unsigned long m_frames = 0;
 };
 

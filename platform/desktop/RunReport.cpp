@@ -118,6 +118,18 @@ void RunReport::sample(long frame) {
     }
 }
 
+void RunReport::frameStarts() { m_frameStart = std::chrono::steady_clock::now(); }
+
+void RunReport::frameEnds(long frame) {
+    const float ms = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - m_frameStart).count();
+    m_frameMs.push_back(ms);
+    if (ms > m_slowestMs) {
+        m_slowestMs = ms;
+        m_slowestFrame = frame;
+        m_slowestScene = SceneManager::getInstance()->m_curTag;
+    }
+}
+
 bool RunReport::write(const std::string& path, long framesRun) const {
     Json::Value out(Json::objectValue);
     out["scene"] = m_scene;
@@ -131,6 +143,16 @@ bool RunReport::write(const std::string& path, long framesRun) const {
     out["run"] = m_run;
     out["stages"] = m_stages;
     out["runs"] = m_runs;
+    std::vector<float> sorted = m_frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&sorted](size_t percent) {
+        return sorted.empty() ? 0.0 : static_cast<double>(sorted[std::min(sorted.size() - 1, sorted.size() * percent / 100)]);
+    };
+    Json::Value times(Json::objectValue);
+    times["p50"] = at(50);
+    times["p99"] = at(99);
+    times["max"] = sorted.empty() ? 0.0 : static_cast<double>(sorted.back());
+    out["frameTimes"] = times;
     std::ofstream file(path);
     if (!file) return false;
     Json::StreamWriterBuilder builder;
@@ -155,6 +177,11 @@ std::string RunReport::summary() const {
     if (m_profile.isObject()) {
         std::snprintf(line, sizeof(line), "gold: %d at the start, %d at the end\n", m_firstGold.asInt(),
                       m_profile["gold"].asInt());
+        text += line;
+    }
+    if (m_slowestFrame >= 0) {
+        std::snprintf(line, sizeof(line), "slowest frame: %.1f ms (frame %ld, %s)\n", m_slowestMs, m_slowestFrame,
+                      sceneName(m_slowestScene));
         text += line;
     }
     return text;

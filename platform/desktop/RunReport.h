@@ -1,10 +1,11 @@
 #pragma once
 // What the desktop host reports at exit (--report): the scene tags entered, the dialogs opened,
-// the frames run, the profile, the run while one exists, the stage of every run played and every
-// run finished.
+// the frames run, the profile, the run while one exists, the stage of every run played, every
+// run finished and the wall time the frames took.
 // Sampled every frame, so it holds the last state even after the scenes have been torn down.
 #include <json/json.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,14 @@ public:
     // Takes the state of the game before frame `frame` runs.
     void sample(long frame);
     const GameProgress& progress() const { return m_progress; }
+    // Around each frame of the game (the host's own work between frames is not counted): the
+    // wall time of frame `frame` goes to the frame times, with the scene it ended in.
+    void frameStarts();
+    void frameEnds(long frame);
     // Writes the JSON with the frames run in all; false when the file cannot be written.
     bool write(const std::string& path, long framesRun) const;
-    // A few lines for a person: the scenes reached, each finished run, the gold before and after.
+    // A few lines for a person: the scenes reached, each finished run, the gold before and after,
+    // the slowest frame and its scene.
     std::string summary() const;
 
 private:
@@ -57,4 +63,9 @@ private:
     Json::Value m_runs{Json::arrayValue};
     Json::Value m_firstGold{Json::nullValue};
     bool m_watching = false;
+    std::chrono::steady_clock::time_point m_frameStart;
+    std::vector<float> m_frameMs;
+    float m_slowestMs = -1.0f;
+    long m_slowestFrame = -1;
+    int m_slowestScene = -1;
 };

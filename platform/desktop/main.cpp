@@ -33,7 +33,7 @@ const char* const kUsage =
     "  --seed N          seed of the game's random draws (default: fixed with --script, else the clock)\n"
     "  --screenshots DIR save an offscreen PNG every --every frames into DIR\n"
     "  --every N         frames between screenshots (default 60)\n"
-    "  --report FILE     write a JSON report at exit (scenes, dialogs, frames, profile, run)\n"
+    "  --report FILE     write a JSON report at exit (scenes, dialogs, frames, frame times, profile, run)\n"
     "  --data DIR        writable directory (the profile store, the avatar cache)\n"
     "  --server URL      base address of the game server\n"
     "  --help            show this text\n"
@@ -214,8 +214,10 @@ int main(int argc, char** argv) {
                 scriptFailed = true;
                 app.quit();
             }
+            report.frameStarts();
         });
         app.setFrameDoneHook([&](long framesRun, bool last) {
+            report.frameEnds(framesRun - 1);
             if (options.screenshots.empty() || (framesRun % options.every != 0 && !last)) return;
             char name[32];
             std::snprintf(name, sizeof(name), "/frame-%06ld.png", framesRun);

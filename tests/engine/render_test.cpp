@@ -684,7 +684,7 @@ TEST_F(RenderTest, TranslucentPiecesMeetWithoutSeams) {
     }
 }
 
-TEST_F(RenderTest, FramesAreTheSameOnOneThreadAndOnSeveral) {
+TEST_F(RenderTest, FramesAreTheSameOnOneThreadOrSeveralAndWithOrWithoutVectorBlending) {
     Texture2D* textures[] = {quadrantTexture(64, 64), makeTexture(48, 32, [](int x, int y) {
                                  return Color4B(static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 7), 200, 180);
                              })};
@@ -700,18 +700,26 @@ TEST_F(RenderTest, FramesAreTheSameOnOneThreadAndOnSeveral) {
         if (i % 7 == 0) sprite->setBlendFunc(BlendFunc::ADDITIVE);
         scene->addChild(sprite);
     }
+    // One thread blending pixel by pixel, then with the CPU's vector path, then four threads.
     m_renderer->setThreadCount(1);
-    SDL_Surface* one = render(scene);
+    m_renderer->setVectorBlending(false);
+    SDL_Surface* scalar = render(scene);
+    m_renderer->setVectorBlending(true);
+    m_harness->step();
+    SDL_Surface* one = capture();
     m_renderer->setThreadCount(4);
     ASSERT_EQ(m_renderer->getThreadCount(), 4);
     m_harness->step();
     SDL_Surface* four = capture();
-    int differingRows = 0;
-    for (int y = 0; y < one->h; ++y)
-        differingRows += std::memcmp(static_cast<uint8_t*>(one->pixels) + y * one->pitch,
-                                     static_cast<uint8_t*>(four->pixels) + y * four->pitch, one->w * 4) != 0;
-    EXPECT_EQ(differingRows, 0);
-    EXPECT_GT(litPixels(one, Rect(0, 0, 1280, 720), kBlack), 1280 * 720 / 2);
+    const std::pair<const char*, SDL_Surface*> others[] = {{"vector blending", one}, {"four threads", four}};
+    for (const auto& [what, other] : others) {
+        int differingRows = 0;
+        for (int y = 0; y < scalar->h; ++y)
+            differingRows += std::memcmp(static_cast<uint8_t*>(scalar->pixels) + y * scalar->pitch,
+                                         static_cast<uint8_t*>(other->pixels) + y * other->pitch, scalar->w * 4) != 0;
+        EXPECT_EQ(differingRows, 0) << what;
+    }
+    EXPECT_GT(litPixels(scalar, Rect(0, 0, 1280, 720), kBlack), 1280 * 720 / 2);
 }
 
 TEST(RenderTarget, ExactFitScalesEachAxisOnItsOwn) {
@@ -1182,6 +1190,70 @@ TEST_F(RenderTest, SheetFramesLoadWithTheirTextureBesideTheSheet) {
     // With a texture given instead of the named one.
     ASSERT_TRUE(frames->addSpriteFramesWithFile("ui/sheet.plist", solidTexture(32, 16, kGreen)));
     EXPECT_EQ(pixelOf(frames->getSpriteFrameByName("right")->getTexture()->getSurface(), 0, 0), kGreen);
+}
+
+// A renderer that draws no pixels (the headless null renderer) gets textures of the size the
+// PNG or JPEG header gives, without their pixels, loaded now or in the background and through a
+// sheet; a picture of another format is still decoded, and what is no picture still fails.
+TEST_F(RenderTest, WithoutPixelsPicturesKeepOnlyTheSizeOfTheirHeader) {
+    NullRenderer headless;
+    Director::getInstance()->setRenderer(&headless);
+    writePng("png.png", makeSurface(6, 4, [](int, int) { return kRed; }));
+    SDL_Surface* photo = makeSurface(20, 12, [](int, int) { return kBlue; });
+    ASSERT_EQ(IMG_SaveJPG(photo, res("photo.jpg").c_str(), 80), 0) << IMG_GetError();
+    SDL_FreeSurface(photo);
+    SDL_Surface* bitmap = makeSurface(3, 2, [](int, int) { return kGreen; });
+    ASSERT_EQ(SDL_SaveBMP(bitmap, res("bitmap.png").c_str()), 0);  // a BMP under a PNG name
+    SDL_FreeSurface(bitmap);
+    writeText("broken.png", "\x89PNG not really");
+    writePng("ui/atlas.png", makeSurface(32, 16, [](int, int) { return kRed; }));
+    writeText("ui/sheet.plist", R"({"format": "korvel-sheet", "version": 1, "texture": "atlas.png",
+        "size": {"w": 32, "h": 16}, "frames": {"right": {"x": 16, "y": 0, "w": 16, "h": 16}}})");
+
+    TextureCache* cache = TextureCache::getInstance();
+    struct Case {
+        const char* name;
+        int width, height;
+        bool pixels;
+    } cases[] = {{"png.png", 6, 4, false}, {"photo.jpg", 20, 12, false}, {"bitmap.png", 3, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture2D* texture = cache->addImage(c.name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), c.width);
+        EXPECT_EQ(texture->getPixelsHigh(), c.height);
+        EXPECT_EQ(texture->getSurface() != nullptr, c.pixels);
+        Sprite* sprite = Sprite::create(c.name);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getContentSize(), Size(static_cast<float>(c.width), static_cast<float>(c.height)));
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(cache->addImage("broken.png"), nullptr);
+    }
+    cache->removeAllTextures();
+
+    Texture2D* loaded = nullptr;
+    bool done = false;
+    cache->addImageAsync("photo.jpg", [&](Texture2D* t) {
+        loaded = t;
+        done = true;
+    });
+    for (int frame = 0; frame < 500 && !done; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_harness->step();
+    }
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getContentSize(), Size(20, 12));
+    EXPECT_EQ(loaded->getSurface(), nullptr);
+
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/sheet.plist"));
+    SpriteFrame* right = SpriteFrameCache::getInstance()->getSpriteFrameByName("right");
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->getRect(), Rect(16, 0, 16, 16));
+    EXPECT_EQ(right->getTexture()->getContentSize(), Size(32, 16));
+    EXPECT_EQ(right->getTexture()->getSurface(), nullptr);
+    Director::getInstance()->setRenderer(m_renderer.get());
 }
 
 TEST_F(RenderTest, MissingFramesDegradeAndAreLoggedOnce) {

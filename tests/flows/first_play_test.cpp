@@ -120,9 +120,18 @@ TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) 
     EXPECT_EQ(serverBestScore(server->url(), profile["uid"].asString(), stage + 1), honour["score"].asInt())
         << "the server keeps the run as the player's best on the chapter of the stage played";
 
+    // Frame times in milliseconds, in order (their size is the machine's business, not the test's).
+    const Json::Value& times = report["frameTimes"];
+    ASSERT_TRUE(times.isObject()) << report.toStyledString();
+    for (const char* key : {"p50", "p99", "max"}) EXPECT_TRUE(times[key].isNumeric()) << key;
+    EXPECT_GT(times["p50"].asDouble(), 0.0);
+    EXPECT_LE(times["p50"].asDouble(), times["p99"].asDouble());
+    EXPECT_LE(times["p99"].asDouble(), times["max"].asDouble());
+
     // The summary a person reads.
     EXPECT_NE(run.output.find("scenes: logo loading hub loading run hub loading run hub"), std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find("slowest frame: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("gold: 0 at the start, " + std::to_string(profile["gold"].asInt()) + " at the end"),
               std::string::npos)
         << run.output;
@@ -141,7 +150,11 @@ TEST(FirstPlay, OneSeedReplaysTheSameGameAndAnotherSeedAnotherRun) {
         ASSERT_EQ(p->outcome.status, 0) << p->outcome.output;
         ASSERT_EQ(p->report["runs"].size(), 1u) << p->outcome.output;
     }
-    EXPECT_EQ(first.report, second.report) << first.report.toStyledString() << second.report.toStyledString();
+    // Everything but the wall time the frames took.
+    Json::Value one = first.report, two = second.report;
+    one.removeMember("frameTimes");
+    two.removeMember("frameTimes");
+    EXPECT_EQ(one, two) << one.toStyledString() << two.toStyledString();
     EXPECT_NE(first.report["runs"][0], other.report["runs"][0]) << first.report["runs"][0].toStyledString();
     for (const Play* p : {&first, &second, &other}) removeDir(p->dir);
 }
