@@ -19,9 +19,11 @@
 #include "actors/PetData.h"
 #include "actors/Player.h"
 #include "actors/PlayerData.h"
+#include "actors/Monster.h"
 #include "actors/Prop.h"
 #include "actors/RidableAnimal.h"
 #include "actors/Villager.h"
+#include "actors/VillagerHead.h"
 #include "actors/RidableAnimalData.h"
 #include "actors/VillagerData.h"
 #include "engine/actions/ActionInstant.h"
@@ -42,6 +44,7 @@
 #include "run/RoomUiLayer.h"
 #include "run/RushRunScene.h"
 #include "run/TempNode.h"
+#include "run/Thunder.h"
 
 int RushRun::m_qi = 0;
 
@@ -575,8 +578,19 @@ void RushRun::onGenerateWBarrier(const BarrierToWaterInfo& info) {
     obstacle->beginAt(m_elementsLayer, info.m_position, info.m_speed);
 }
 
-// The village chief arrives with its actor; until then none is placed.
-void RushRun::onGenerateVHead(const float& x) { (void)x; }
+void RushRun::onGenerateVHead(const float& x) {
+    if (!m_elementsLayer) return;
+    auto* chief = new VillagerHead(engine::Random::range(0, 1));
+    chief->beginAt(m_elementsLayer, engine::Vec2(x, 0.0f));
+    if (!chief->getLayer()) {
+        dropUnplaced(chief);
+        return;
+    }
+    m_villageHead = chief;
+    keepElement(chief, [this, chief]() {
+        if (m_villageHead == chief) m_villageHead = nullptr;
+    });
+}
 
 void RushRun::onGeneratePet(const PetInfo& info, bool catchable) {
     m_pet = nullptr;
@@ -633,10 +647,17 @@ void RushRun::buildFollowPet() {
     hudSetPetSkillBtn(m_scene, true);
 }
 
-// Sky monsters arrive with the sky phase; until then none is placed.
 void RushRun::onGenerateMonster(const engine::Vec2& position, int level) {
-    (void)position;
-    (void)level;
+    if (!m_elementsLayer || !m_player) return;
+    m_player->setShouldMoveCamera(false);
+    auto* monster = new Monster(level);
+    monster->beginAt(m_elementsLayer, position, m_player);
+    if (!monster->getLayer()) {
+        dropUnplaced(monster);
+        return;
+    }
+    m_monsters.push_back(monster);
+    keepElement(monster, [this, monster]() { m_monsters.remove(monster); });
 }
 
 void RushRun::onGenerateTaskPro(const float& x) {
@@ -678,9 +699,11 @@ void RushRun::genEggs() {}
 
 // ---- run events ----
 
-// The village chief, the sky fight, the water spray and the catch-pet event arrive with their
-// actors; until then the frame's event step has nothing to do.
 void RushRun::updateVHeadAndPlayer() {
+    if (ZelqData::getInstance()->getIsVHeadAppear() && m_player && m_villageHead) {
+        const float ahead = m_villageHead->position().x - m_player->position().x;
+        if (ahead > 0.0f && ahead < 200.0f) m_player->outskirtVHead();
+    }
     if (m_player && m_player->getState() == kStateSkyFight && m_player->m_isSkyScene) dealSkyScene();
     addWaterBlow();
     checkVillagerEmotion();
@@ -706,10 +729,25 @@ void RushRun::dealSkyScene() {
     onGenerateMonster(engine::Vec2(hero.x + screen_width * 0.5f, hero.y + half_screen_height), 3 - stage);
 }
 
-// Sky monsters arrive with the sky phase; with none alive a tap hits nothing.
-void RushRun::checkThunderHit(const engine::Vec2& touch) { (void)touch; }
+void RushRun::checkThunderHit(const engine::Vec2& touch) {
+    for (Monster* monster : m_monsters) {
+        if (!monster->hit(touch)) continue;
+        if (m_player) m_player->playVillageHeadAttack();
+        if (m_scene && m_scene->m_roomUiLayer && m_scene->m_roomUiLayer->getThunder())
+            m_scene->m_roomUiLayer->getThunder()->show(touch);
+        monster->onDie();
+        m_monsters.remove(monster);
+        m_waveTimer = 120;
+        if (m_scene && m_scene->m_roomUiLayer) m_scene->m_roomUiLayer->updateBossHp(9 - m_killCount);
+        ++m_killCount;
+        return;
+    }
+}
 
-void RushRun::removeAllMonster() { m_monsters.clear(); }
+void RushRun::removeAllMonster() {
+    for (Monster* monster : m_monsters) monster->remove();
+    m_monsters.clear();
+}
 
 void RushRun::reviviHandler(engine::Ref* sender) {
     (void)sender;
