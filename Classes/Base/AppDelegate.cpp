@@ -33,6 +33,7 @@
 #include "run/GameResultDialog.h"
 #include "run/GameUserPropsDlg.h"
 #include "run/GuideDescDlg.h"
+#include "run/TavikTestDialog.h"
 #include "run/PauseDialog.h"
 #include "run/ReviviDialog.h"
 #include "run/RushRunScene.h"
@@ -57,6 +58,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     EndlessDialog::registerFactory();
     ChallengeConfirmDialog::registerFactory();
     GuideDescDlg::registerFactory();
+    TavikTestDialog::registerFactory();
     Shop::registerFactory();
     RechargeDialog::registerFactory();
     BigGiftDlg::registerFactory();

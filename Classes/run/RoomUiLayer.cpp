@@ -39,6 +39,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "home/PropShowDlg.h"
 #include "run/BossBarUI.h"
+#include "run/CatchPetOperate.h"
 #include "run/GameStageLoader.h"
 #include "run/PropInfo.h"
 #include "run/RunwayElementsLayer.h"
@@ -61,6 +62,17 @@ const char* const kSheets[] = {
 constexpr int kGlowTurnTag = 7001;
 constexpr int kComboFadeTag = 7002;
 constexpr int kPauseDialogDelayTag = 7003;
+
+// The reward display's record for `reward`, on the current scene, posting "41007" on closing.
+EventData* rewardRecord(const Json::Value& reward) {
+    EventData* record = EventData::create();
+    record->m_dialogId = PropShowDlg::DIALOG_ID;
+    record->m_showType = 1;
+    record->m_parent = SceneManager::getInstance()->m_curScene;
+    record->m_json = Tools::getInstance()->JsonToString(reward);
+    record->m_param2 = PropShowDlg::NOTIFY_ON_CLOSE;
+    return record;
+}
 
 const char* const kObserved[] = {"START_PET_CATCH", "41007", "41008", "JNI_PAUSE_GAME"};
 
@@ -1269,12 +1281,7 @@ void RoomUiLayer::showBossresultCallBack() {
     reward["goldrain"] = true;
     data->setBossPropId(prop);
     data->setBossGold(gold);
-    EventData* record = EventData::create();
-    record->m_dialogId = PropShowDlg::DIALOG_ID;
-    record->m_showType = 1;
-    record->m_parent = SceneManager::getInstance()->m_curScene;
-    record->m_json = Tools::getInstance()->JsonToString(reward);
-    record->m_param2 = PropShowDlg::NOTIFY_ON_CLOSE;
+    EventData* record = rewardRecord(reward);
     // Without the dialog the reward must still come: as if it had closed.
     if (!DialogManager::getInstance()->createDialog(record)) showBossReward(nullptr);
 }
@@ -1303,15 +1310,115 @@ void RoomUiLayer::showBossReward(engine::Ref*) {
     }
 }
 
-// ---- Catch-pet flow (arrives with the catch-pet mini-game) ----
+// ---- Catch-pet flow ----
 
-void RoomUiLayer::startCatchPet(engine::Ref* sender) { (void)sender; }
+void RoomUiLayer::startCatchPet(engine::Ref*) {
+    ZelqData* data = ZelqData::getInstance();
+    if (data->getCatchPetStatus() == 3) return;
+    engine::Node* scene = SceneManager::getInstance()->m_curScene;
+    if (!scene) return;
+    if (engine::Node* earlier = scene->getChildByTag(CATCH_PET_OVERLAY_TAG)) earlier->removeFromParentAndCleanup(true);
+    CatchPetOperate* game = CatchPetOperate::create();
+    if (!game) return;
+    game->setRushRunScene(m_scene);
+    game->setCurrentStatus(static_cast<unsigned>(data->getCatchPetStatus()));
+    game->setTag(CATCH_PET_OVERLAY_TAG);
+    game->setOperateEndCallBack(&RoomUiLayer::endCatchPet, this);
+    scene->addChild(game);
+    setPetSkillBtn(false);
+    if (m_scene) m_scene->CameraZoomIn();
+}
 
-void RoomUiLayer::endCatchPet(unsigned result) { (void)result; }
+void RoomUiLayer::endCatchPet(unsigned result) {
+    ZelqData* data = ZelqData::getInstance();
+    Player* hero = player();
+    engine::WeakRef<RoomUiLayer> self(this);
+    if (result <= 1) {
+        if (result == 1) data->setCatchPetResult(1);
+        if (data->getCatchPetStatus() == 2) {
+            data->setPlayerQTENum(data->getPlayerQTENum() + 1);
+            m_catchPieceNum = 1;
+            data->setPlayerFragmentNum(data->getPlayerFragmentNum() + m_catchPieceNum);
+            ZelqGameTipsManager::getInstance()->createZelqTips(
+                static_cast<unsigned>(data->getCurrentStage() + 1), "+" + std::to_string(m_catchPieceNum), this);
+            if (hero) hero->exitCatchPet();
+            showCatchPetResultDialog(m_catchPieceNum);
+        } else {
+            data->setCatchPetStatus(data->getCatchPetStatus() + 1);
+            runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::CallFunc::create([self]() {
+                                                   if (RoomUiLayer* hud = self.get()) hud->startCatchPet(nullptr);
+                                               })));
+        }
+    } else {
+        if (hero) hero->LossPet();
+        showCatchPetFailedEffect();
+        runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::CallFunc::create([self]() {
+                                               if (RoomUiLayer* hud = self.get()) hud->endCatchPetEvent();
+                                           })));
+        if (hero) hero->addEmotion("biaoqing_fennu");
+    }
+    if (m_scene) m_scene->CameraZoomOut();
+}
 
-void RoomUiLayer::showCatchPetResultDialog(int n) { (void)n; }
+void RoomUiLayer::endCatchPetEvent() {
+    ZelqData* data = ZelqData::getInstance();
+    data->setCatchPetStatus(3);
+    if (RushRun* run = rushRun()) run->setIsUpdateDis(true);
+    data->setIsCatchPet(false);
+    setPetSkillBtn(true);
+}
 
-void RoomUiLayer::showCatchPetFailedEffect() {}
+void RoomUiLayer::showCatchPetResultDialog(int n) {
+    if (RushRun* run = rushRun()) run->pause();
+    ZelqData* data = ZelqData::getInstance();
+    PetModel model(data->getCatchPetId());
+    Json::Value reward(Json::objectValue);
+    reward["suipian"]["resname"] = model.getFragmentRes(data->getCatchPetId());
+    reward["suipian"]["num"] = n;
+    EventData* record = rewardRecord(reward);
+    engine::WeakRef<RoomUiLayer> self(this);
+    auto rewardStep = [self, n]() {
+        RoomUiLayer* hud = self.get();
+        if (!hud) return;
+        hud->givePieceEffect(n);
+        hud->runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::CallFunc::create([self]() {
+                                                    RoomUiLayer* later = self.get();
+                                                    if (!later) return;
+                                                    later->endCatchPetEvent();
+                                                    if (Player* hero = later->player())
+                                                        hero->addEmotion("biaoqing_chaoxiao");
+                                                })));
+    };
+    record->m_callFunc = [rewardStep](engine::Ref*) { rewardStep(); };
+    // Without the dialog the reward still comes, and the run goes on.
+    if (!DialogManager::getInstance()->createDialog(record)) {
+        rewardStep();
+        if (RushRun* run = rushRun()) run->resume();
+    }
+}
+
+void RoomUiLayer::showCatchPetFailedEffect() {
+    engine::Animation* font = Tools::animationOfFrames("seize_lose_font_%d.png", 1, 5, 0.04f, true);
+    engine::Animation* debris = Tools::animationOfFrames("seize_lose_debris_%d.png", 0, 3, 0.05f, true);
+    auto animate = [](engine::Animation* animation) -> engine::FiniteTimeAction* {
+        if (animation->getFrameCount() > 0) return engine::Animate::create(animation);
+        return engine::DelayTime::create(0.0f);
+    };
+    engine::Sprite* word = Tools::spriteOfFrame("seize_lose_font_1.png");
+    word->setAnchorPoint(Vec2(0.5f, 0.5f));
+    word->setPosition(640, 800);
+    addChild(word);
+    word->runAction(engine::Sequence::create(engine::EaseSineIn::create(engine::MoveTo::create(0.5f, Vec2(640, 360))),
+                                             engine::DelayTime::create(0.4f), animate(font),
+                                             engine::DelayTime::create(0.2f), engine::Hide::create()));
+    engine::Sprite* pieces = Tools::spriteOfFrame("seize_lose_debris_0.png");
+    pieces->setAnchorPoint(Vec2(0.5f, 0.5f));
+    pieces->setPosition(640, 470);
+    pieces->setVisible(false);
+    addChild(pieces);
+    pieces->runAction(engine::Sequence::create(engine::DelayTime::create(0.45f), engine::Show::create(), animate(debris),
+                                               engine::DelayTime::create(0.12f), engine::Hide::create()));
+}
 
 void RoomUiLayer::givePieceEffect(int n) {
     if (n < 1) return;

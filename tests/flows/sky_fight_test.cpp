@@ -17,6 +17,7 @@
 #include "actors/Player.h"
 #include "actors/VillagerHead.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Scene.h"
 #include "home/PropShowDlg.h"
 #include "run/BossBarUI.h"
@@ -24,6 +25,7 @@
 #include "run/RunwayElementsLayer.h"
 #include "run/RushRun.h"
 #include "run/RushRunScene.h"
+#include "run/TavikTestDialog.h"
 
 using namespace engine;
 
@@ -33,6 +35,7 @@ class SkyFightRun : public shellflow::ShellFlow {
 protected:
     void start(int lives) {
         PropShowDlg::registerFactory();
+        TavikTestDialog::registerFactory();
         ZelqData* data = ZelqData::getInstance();
         data->setCurrentRole(0);
         data->setCurrentPet(2);
@@ -43,6 +46,7 @@ protected:
         data->setPlayerHp(lives);
         data->setWinBossTimes(0);
         data->setPlayerStarNum(0);
+        data->m_testMode = true;
         // The sky guide prompt (which holds the run until it is tapped away) was seen before.
         if (GameUserData* profile = data->m_userData)
             for (int i = 0; i < 2; ++i) profile->saveGuide("sky");
@@ -60,18 +64,32 @@ protected:
         ASSERT_TRUE(until([this] { return m_hero->getState() == Player::Run; })) << "the countdown never ended";
     }
     void TearDown() override {
+        ZelqData::getInstance()->m_testMode = false;
         DialogManager::registerDialog(PropShowDlg::DIALOG_ID, nullptr);
+        DialogManager::registerDialog(TavikTestDialog::DIALOG_ID, nullptr);
         shellflow::ShellFlow::TearDown();
     }
 
-    // The chief as the developer panel places him: 300 px ahead, the sky variant.
+    // The chief from the developer panel: the HUD's test button, then the panel's first button
+    // (the sky variant, 300 px ahead).
     void sendChief() {
-        auto* chief = new VillagerHead(0);
-        chief->beginAt(m_mode->getElementsLayer(), Vec2(m_hero->position().x + 300.0f, 0.0f));
-        m_mode->m_villageHead = chief;
+        Node* test = m_hud->getChildByTag(RoomUiLayer::TEST_BTN_TAG);
+        ASSERT_NE(test, nullptr) << "the developer switch shows the HUD's test button";
+        const Size size = test->getContentSize();
+        harness().tap(test->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+        TavikTestDialog* panel = nullptr;
+        for (Node* child : m_scene->getChildren())
+            if (auto* dialog = dynamic_cast<TavikTestDialog*>(child)) panel = dialog;
+        ASSERT_NE(panel, nullptr);
+        const Size p = panel->getPanel()->getContentSize();
+        harness().tap(panel->getPanel()->convertToWorldSpace(Vec2(p.width / 2 - 200, p.height - 100)));
+        ASSERT_NE(m_mode->m_villageHead, nullptr);
+        EXPECT_EQ(m_mode->m_villageHead->getVariant(), 0);
+        EXPECT_NEAR(m_mode->m_villageHead->position().x, m_hero->position().x + 300.0f, 20.0f);
     }
     void flyUp() {
         sendChief();
+        if (HasFatalFailure()) return;
         // He flies high: the hero reaches him with a double jump once he is close.
         for (int tries = 0; tries < 6 && !m_hero->m_isHoldVHead; ++tries) {
             ASSERT_TRUE(until([this] {
