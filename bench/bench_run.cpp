@@ -21,6 +21,7 @@
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
 #include "actors/Collisions.h"
+#include "actors/Monster.h"
 #include "actors/Player.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -96,6 +97,7 @@ public:
     }
 
     bool ok() const { return m_ok; }
+    RushRun* mode() const { return m_mode; }
 
     // One frame; returns its wall time in seconds.
     double frame() {
@@ -216,6 +218,33 @@ static void BM_RunFrameForest(benchmark::State& state) { runStageFrames(state, 2
 BENCHMARK(BM_RunFrameDefaultStage)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_RunFrameCave)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_RunFrameForest)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The default stage with its events: a village chief grabbed as soon as he is sent, the carry up,
+// the sky fight with its monsters and arrows, a thunder strike on a monster every 20 frames, the
+// win and the drop back, and a new chief once the hero runs again.
+static void BM_RunFrameWithChiefAndBossFight(benchmark::State& state) {
+    ZelqData::getInstance()->setWinBossTimes(0);
+    RunWorld world(state, 0);
+    if (!world.ok()) return;
+    RushRun* mode = world.mode();
+    int tick = 0;
+    for (auto _ : state) {
+        Player* hero = mode->m_player;
+        if (hero && hero->getState() == Player::Run && !mode->m_villageHead && !hero->m_isHoldVHead) {
+            mode->placeVHead(hero->position().x + 20.0f, 0);
+            if (mode->m_villageHead) hero->onCollideWith(mode->m_villageHead);
+        }
+        if (++tick % 20 == 0 && !mode->m_monsters.empty()) {
+            Monster* monster = mode->m_monsters.front();
+            const Vec2 at = monster->getArmature()->convertToWorldSpace(Vec2());
+            mode->checkThunderHit(Vec2(at.x, at.y + 0.3f * monster->getContactSize().height + 10.0f));
+        }
+        state.SetIterationTime(world.frame());
+    }
+    world.report();
+    state.counters["bossWins"] = ZelqData::getInstance()->getWinBossTimes();
+}
+BENCHMARK(BM_RunFrameWithChiefAndBossFight)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // Ten minutes of a run (36,000 frames) with the hero kept alive: the median and the 99th
 // percentile of the frame times, in milliseconds. A run that slows down as it goes shows here.

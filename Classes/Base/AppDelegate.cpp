@@ -34,6 +34,7 @@
 #include "run/GameResultDialog.h"
 #include "run/GameUserPropsDlg.h"
 #include "run/GuideDescDlg.h"
+#include "run/TavikTestDialog.h"
 #include "run/PauseDialog.h"
 #include "run/ReviviDialog.h"
 #include "run/RushRunScene.h"
@@ -58,6 +59,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     EndlessDialog::registerFactory();
     ChallengeConfirmDialog::registerFactory();
     GuideDescDlg::registerFactory();
+    TavikTestDialog::registerFactory();
     Shop::registerFactory();
     RechargeDialog::registerFactory();
     BigGiftDlg::registerFactory();

@@ -385,7 +385,10 @@ std::vector<std::string> LoadingScene::runArmatureList(int stage, int role, int 
     static const std::vector<std::vector<std::string>> stages = {
         {"role/barrier/langan_ai", "role/barrier/langan_gao", "role/barrier/shikuai", "role/barrier/jushi",
          "role/barrier/ciwei", "role/barrier/mogu", "role/pet/tiaodan/lvqiu", "role/barrier/back_yangtuo",
-         "role/barrier/boy_girl_yangtuo", "role/pet/yangtuo/yangtuo"},
+         "role/barrier/boy_girl_yangtuo",
+         // What the default stage's spawns need too: the pigs its back-to-back barriers throw out,
+         // its spike fields and its hanging stones.
+         "role/pet/pig/pig", "role/barrier/dici", "role/barrier/zhangai_daoci", "role/pet/yangtuo/yangtuo"},
         {"role/barrier/shikuai", "role/barrier/jushi", "role/barrier/dici_ai", "role/barrier/dici_gao",
          "role/barrier/ciwei", "role/barrier/mogu", "role/barrier/back_qiuyu", "role/barrier/boy_girl_qiuyu",
          "role/pet/qiuyu/qiuyu"},

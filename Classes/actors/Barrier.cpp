@@ -6,6 +6,7 @@
 #include "Base/ArmatureEventData.h"
 #include "Base/ArmaturePlayer.h"
 #include "Base/Tools.h"
+#include "actors/AttackSkill.h"
 #include "actors/Collisions.h"
 #include "actors/FollowPet.h"
 #include "actors/Korvel.h"
@@ -350,8 +351,9 @@ void Barrier::onCollideWith(RidableAnimal* animal) { hurt(animal); }
 void Barrier::onCollideWith(Pet* pet) { hurt(pet); }
 void Barrier::onCollideWith(FollowPet* pet) { hurt(pet); }
 void Barrier::onCollideWith(Barrier* barrier) { hurt(barrier); }
-// Thrown skills arrive with the projectiles, which pass their name to hurtBySkill.
-void Barrier::onCollideWith(AttackSkill* skill) {}
+void Barrier::onCollideWith(AttackSkill* skill) {
+    if (skill) hurtBySkill(skill->getName(), skill);
+}
 
 void Barrier::hurtBySkill(const std::string& skillName, Physicalize* skill) {
     if (skillName == "SKILL_ARROW") {

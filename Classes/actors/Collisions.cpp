@@ -5,15 +5,19 @@
 #include <cmath>
 
 #include "Base/ZelqData.h"
+#include "actors/AttackSkill.h"
 #include "actors/Barrier.h"
 #include "actors/BarrierToWater.h"
 #include "actors/Coin.h"
 #include "actors/FollowPet.h"
+#include "actors/MonsterArrow.h"
+#include "actors/Pet.h"
 #include "actors/Physicalize.h"
 #include "actors/Player.h"
 #include "actors/Prop.h"
 #include "actors/RidableAnimal.h"
 #include "actors/Villager.h"
+#include "actors/VillagerHead.h"
 #include "run/RunwayElementsLayer.h"
 
 namespace {
@@ -272,6 +276,90 @@ void villagerAnimalBegin(const Match& m) {
     }
 }
 
+// ---- pets, the chief, projectiles ----
+
+// A catchable pet the hero reaches carries him into the catch-pet event.
+void petPlayer(const Match& m) {
+    Pet* pet = as<Pet>(m.first);
+    Player* player = as<Player>(m.second);
+    if (!pet || !player || !pet->isCatchPet() || player->getState() == Player::CatchPet) return;
+    player->onCollideWith(pet);
+}
+
+void playerChief(const Match& m) {
+    Player* player = as<Player>(m.first);
+    VillagerHead* chief = as<VillagerHead>(m.second);
+    if (!player || !chief) return;
+    player->onCollideWith(chief);
+    chief->onCollideWith(player);
+}
+
+void animalChief(const Match& m) {
+    RidableAnimal* animal = as<RidableAnimal>(m.first);
+    VillagerHead* chief = as<VillagerHead>(m.second);
+    if (animal && chief) chief->onCollideWith(animal);
+}
+
+void arrowPlayer(const Match& m) {
+    MonsterArrow* arrow = as<MonsterArrow>(m.first);
+    Player* player = as<Player>(m.second);
+    if (!arrow || !player || arrow->isSpent()) return;
+    arrow->onCollideWith(player);
+    player->onCollideWith(arrow);
+}
+
+void skillVillager(const Match& m) {
+    AttackSkill* skill = as<AttackSkill>(m.first);
+    Villager* villager = as<Villager>(m.second);
+    if (!skill || !villager || skill->isSpent() || villager->isKnockedOrDead()) return;
+    skill->onCollideWith(villager);
+    villager->onCollideWith(skill);
+}
+
+void skillBarrier(const Match& m) {
+    AttackSkill* skill = as<AttackSkill>(m.first);
+    Barrier* barrier = as<Barrier>(m.second);
+    if (!skill || !barrier || skill->isSpent() || barrier->hasFallen()) return;
+    skill->onCollideWith(barrier);
+    barrier->onCollideWith(skill);
+}
+
+void skillRunway(const Match& m) {
+    AttackSkill* skill = as<AttackSkill>(m.first);
+    auto* runway = as<RunwayElementsLayer>(m.second);
+    if (skill && runway) skill->onCollideWith(runway);
+}
+
+void petAnimal(const Match& m) {
+    m.contact->SetEnabled(false);
+    Pet* pet = as<Pet>(m.first);
+    RidableAnimal* animal = as<RidableAnimal>(m.second);
+    if (!pet || !animal) return;
+    const int state = animal->state();
+    if (state != RidableAnimal::Out && state != RidableAnimal::Tripped) animal->onCollideWith(pet);
+}
+
+void petPlayerPre(const Match& m) {
+    Pet* pet = as<Pet>(m.first);
+    if (!pet || !pet->isCatchPet()) m.contact->SetEnabled(false);
+}
+
+void petVillager(const Match& m) {
+    m.contact->SetEnabled(false);
+    Pet* pet = as<Pet>(m.first);
+    Villager* villager = as<Villager>(m.second);
+    if (pet && villager && !villager->isKnockedOrDead()) villager->onCollideWith(pet);
+}
+
+void petBarrier(const Match& m) {
+    m.contact->SetEnabled(false);
+    Pet* pet = as<Pet>(m.first);
+    Barrier* barrier = as<Barrier>(m.second);
+    if (!pet || !barrier || barrier->hasFallen()) return;
+    stumbleByBarrierType(pet->getBody(), barrier->getBody(), barrier);
+    barrier->onCollideWith(pet);
+}
+
 // Parting villagers taunt each other, the contact's first villager first.
 void villagerVillagerEnd(const Match& m) {
     Villager* a = as<Villager>(m.first);
@@ -323,13 +411,15 @@ b2Body* Collisions::Match::firstBody() const { return bodyOf(first); }
 b2Body* Collisions::Match::secondBody() const { return bodyOf(second); }
 
 const std::vector<Collisions::Row>& Collisions::beginContactRows() {
-    // Rows of the actors still to come (mounts, villagers, pets, the chief, water obstacles,
-    // projectiles) join here with those actors.
+    // The water obstacles' rows join here with that actor.
     static const std::vector<Row> rows = {
         {K::Coin, K::Player, coinPlayer},
         {K::BarrierToWater, K::Player, waterObstaclePlayer},
         {K::Prop, K::Player, propPlayer},
+        {K::Pet, K::Player, petPlayer},
         {K::Prop, K::Prop, propProp},
+        {K::Player, K::VillagerHead, playerChief},
+        {K::RidableAnimal, K::VillagerHead, animalChief},
         {K::Player, K::Runway, playerRunway},
         {K::Player, K::RidableAnimal, playerAnimalBegin},
         {K::RidableAnimal, K::RidableAnimal, animalAnimalBegin},
@@ -338,6 +428,10 @@ const std::vector<Collisions::Row>& Collisions::beginContactRows() {
         {K::Villager, K::Villager, villagerVillagerBegin},
         {K::FollowPet, K::Villager, followPetVillager},
         {K::Villager, K::RidableAnimal, villagerAnimalBegin},
+        {K::MonsterArrow, K::Player, arrowPlayer},
+        {K::AttackSkill, K::Villager, skillVillager},
+        {K::AttackSkill, K::Barrier, skillBarrier},
+        {K::AttackSkill, K::Runway, skillRunway},
         {K::FollowPet, K::Barrier, followPetBarrier},
     };
     return rows;
@@ -356,6 +450,11 @@ const std::vector<Collisions::Row>& Collisions::preSolveRows() {
         {K::Player, K::Villager, playerVillager},
         {K::Villager, K::Villager, disableContact},
         {K::Villager, K::RidableAnimal, disableContact},
+        {K::Pet, K::Pet, disableContact},
+        {K::Pet, K::RidableAnimal, petAnimal},
+        {K::Pet, K::Player, petPlayerPre},
+        {K::Pet, K::Villager, petVillager},
+        {K::Pet, K::Barrier, petBarrier},
     };
     return rows;
 }

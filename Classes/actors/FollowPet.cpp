@@ -118,25 +118,9 @@ void FollowPet::beginAt(RunwayElementsLayer* layer, const engine::Vec2& position
 b2Body* FollowPet::physicalize(b2World& world, const engine::Vec2& position, float speed) {
     m_world = &world;
     const float y = position.y == 0.0f ? m_contactSize.height / 2.0f + kLift : position.y;
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.bullet = true;
-    def.fixedRotation = false;
-    def.gravityScale = 0.0f;
-    def.position.Set(position.x * PIXELS_TO_METERS, y * PIXELS_TO_METERS);
-    def.linearVelocity.Set(speed * PIXELS_TO_METERS, 0.0f);
-    b2Body* body = world.CreateBody(&def);
-
-    b2PolygonShape box;
-    box.SetAsBox(m_contactSize.width / 2.0f * PIXELS_TO_METERS, m_contactSize.height / 2.0f * PIXELS_TO_METERS);
-    b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.isSensor = true;
-    fixture.density = 1.0f;
-    fixture.friction = 0.0f;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    m_fixture = body->CreateFixture(&fixture);
+    b2Body* body = createSensorBody(world, engine::Vec2(position.x, y), speed, m_contactSize, &m_fixture);
+    body->SetBullet(true);
+    body->SetGravityScale(0.0f);
     return body;
 }
 

@@ -102,3 +102,22 @@ void Korvel::getOutOfWater() {
     if (b2Body* body = getBody()) body->SetGravityScale(1.0f);
     m_currentVelScale = m_baseVelScale;
 }
+
+b2Body* Korvel::createSensorBody(b2World& world, const engine::Vec2& position, float speed, const engine::Size& size,
+                                 b2Fixture** fixture) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(position.x * PIXELS_TO_METERS, position.y * PIXELS_TO_METERS);
+    def.linearVelocity.Set(speed * PIXELS_TO_METERS, 0.0f);
+    b2Body* body = world.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(size.width / 2.0f * PIXELS_TO_METERS, size.height / 2.0f * PIXELS_TO_METERS);
+    b2FixtureDef fixtureDef;
+    fixtureDef.shape = &box;
+    fixtureDef.isSensor = true;
+    fixtureDef.density = 1.0f;
+    fixtureDef.friction = 0.0f;
+    b2Fixture* made = body->CreateFixture(&fixtureDef);
+    if (fixture) *fixture = made;
+    return body;
+}

@@ -66,6 +66,10 @@ public:
     void getOutOfWater();
 
 protected:
+    // A dynamic body at `position` (px) moving at `speed` px/s, with one sensor box of `size` px
+    // (density 1, friction 0, default filter), which goes to `fixture` when asked for.
+    static b2Body* createSensorBody(b2World& world, const engine::Vec2& position, float speed,
+                                    const engine::Size& size, b2Fixture** fixture);
     // Stops the node's actions, takes it out of the tree with its children and drops the
     // actor's reference; a null node is left alone.
     static void releaseNode(engine::Node*& node);

@@ -59,10 +59,15 @@ Pet::Pet(const PetInfo& info) {
 
 Pet::~Pet() {
     if (m_isCatchPet) engine::NotificationCenter::getInstance()->postNotification("PET_CATCH_DESTROY", nullptr);
-    if (m_player) {
-        m_player->petGone(this);
-        m_player = nullptr;
+    if (Player* hero = m_player.get()) {
+        hero->petGone(this);
+    } else if (m_isBodyTaken) {
+        // The hero went first, and his body with him (our fixture included).
+        m_isBodyTaken = false;
+        m_fixture = nullptr;
+        m_body = nullptr;
     }
+    m_player.reset();
     // The hero's body is the hero's: only our fixture goes, and the element base must not
     // destroy the body.
     giveBackHeroBody(false);
@@ -216,11 +221,11 @@ void Pet::handleEvent() {
 // The hero's body carries us while ridden: our own body goes and a hero-category fixture of
 // half our size joins the hero's box.
 void Pet::takeHeroBody() {
-    if (!m_player || !m_player->getBody()) return;
-    b2Body* heroBody = m_player->getBody();
+    if (!m_player.get() || !m_player.get()->getBody()) return;
+    b2Body* heroBody = m_player.get()->getBody();
     RunwayElementsLayer* layer = getLayer();
     auto swap = [this, heroBody]() {
-        if (m_isBodyTaken || !m_player || m_player->getBody() != heroBody) return;
+        if (m_isBodyTaken || !m_player.get() || m_player.get()->getBody() != heroBody) return;
         if (m_body && m_body != heroBody) {
             Physicalize::setBodyOwner(m_body, nullptr);
             m_body->GetWorld()->DestroyBody(m_body);
@@ -229,7 +234,7 @@ void Pet::takeHeroBody() {
         m_isBodyTaken = true;
         const float w = m_contactSize.width;
         const float h = m_contactSize.height;
-        const float heroH = m_player->getContactSize().height;
+        const float heroH = m_player.get()->getContactSize().height;
         engine::Vec2 c(0.0f, h / 2.0f);
         switch (m_petKindId) {
             case TIGER: c = engine::Vec2(0.0f, h / 2.0f - heroH / 2.0f); break;
@@ -260,8 +265,8 @@ void Pet::takeHeroBody() {
 }
 
 void Pet::playerGone(Player* hero) {
-    if (hero != m_player) return;
-    m_player = nullptr;
+    if (hero != m_player.get()) return;
+    m_player.reset();
     if (!m_isBodyTaken) return;
     // Our fixture goes with the hero's body.
     m_isBodyTaken = false;
@@ -345,7 +350,7 @@ void Pet::bindCatchPetRelease() {
         }
         m_fixture = nullptr;
         b2Body* body = makeOwnBody(old, 0.0f);
-        if (old != (m_player ? m_player->getBody() : nullptr)) old->GetWorld()->DestroyBody(old);
+        if (old != (m_player.get() ? m_player.get()->getBody() : nullptr)) old->GetWorld()->DestroyBody(old);
         m_body = body;
         if (!body) return;
         const b2Vec2 v = body->GetLinearVelocity();
@@ -365,7 +370,7 @@ void Pet::bindCatchPetRelease() {
 void Pet::playRide(const std::string& name) {
     if (m_effectArmature) m_effectArmature->setVisible(true);
     m_rideMovement = ZelqData::getInstance()->getAnimationPreFix() + name;
-    if (m_player) m_player->setAnimationVisible(false);
+    if (Player* hero = m_player.get()) hero->setAnimationVisible(false);
     if (m_rideArmature) {
         m_rideArmature->setHeadStr(getCUrrentHeadStr());
         m_rideArmature->setVisible(true);
@@ -460,10 +465,10 @@ void Pet::onMovementEnd(const std::string& movement) {
                 m_armature->run(1);
             }
         }
-        if (m_player) m_player->LossPetOK();
+        if (Player* hero = m_player.get()) hero->LossPetOK();
     } else if (movement == m_rideMovement && m_state == Ridden) {
-        if (m_player) m_player->ridePetOK();
+        if (Player* hero = m_player.get()) hero->ridePetOK();
     } else if (movement == m_struggleMovement && m_state == Ridden) {
-        if (m_player) m_player->LossPet();
+        if (Player* hero = m_player.get()) hero->LossPet();
     }
 }

@@ -13,6 +13,7 @@
 #include <box2d/box2d.h>
 
 #include "actors/Korvel.h"
+#include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "run/PetInfo.h"
 
@@ -71,7 +72,7 @@ public:
     int getPetKindId() const { return m_petKindId; }
     int getType() const { return m_type; }
     bool isBodyTaken() const { return m_isBodyTaken; }
-    Player* getPlayer() const { return m_player; }
+    Player* getPlayer() const { return m_player.get(); }
     b2Fixture* getFixture() const { return m_fixture; }
 
     // Called by the hero.
@@ -123,7 +124,7 @@ private:
     engine::Node* m_node = nullptr;  // retained
     b2World* m_world = nullptr;
     b2Fixture* m_fixture = nullptr;
-    Player* m_player = nullptr;  // not owned; the hero forgets us in our destructor
+    engine::WeakRef<Player> m_player;  // not owned; either may go first
     int m_state = Free;
     bool m_isBodyTaken = false;
     int m_type = 0;

@@ -420,7 +420,8 @@ void Player::playCallBack(engine::Ref* ref) {
         waterReviveRise();
         return;
     }
-    // Mount, chief and water movements arrive with those actors and phases.
+    if (id == "rid_cunz_zhua" || id == "rid_cunz_loss" || id == "rid_cunz_gongji") onChiefMovementEnd(id);
+    // Water movements arrive with the water phase.
 }
 
 void Player::changePlayerBoxSize() {

@@ -243,7 +243,6 @@ public:
     void flyToSkyScence();
     void showBossResult(bool won);
     void dropOutSkyScene();
-    void UIDistanceVisible(bool visible);
     int getSkyHp() const { return m_skyHp; }
 
     // Water mode: entered by the drop from the sky into the sub-scene "water"; the run scene
@@ -315,10 +314,12 @@ private:
     float petSkillReach() const;
     void updateSkyState();
     void landFromSky();
+    // Plays a movement of the chief's carry; its end comes next frame when the armature lacks it.
+    void playChiefMovement(const std::string& id, int priority);
     void onChiefMovementEnd(const std::string& id);
     void destroyVHeadBox();
-    void resetMainBox();
-    ArmaturePlayer* heroArmatureOnPet() const;
+    // The main box at the base size, centred `lift` px above the body's centre.
+    void resetMainBox(float lift);
 
     std::string m_buildName;
     RushRun* m_rushRun = nullptr;
@@ -347,6 +348,7 @@ private:
     bool m_isOnFlyer = false;
     bool m_isOnBall = false;
     bool m_isLeap = false;
+    std::string m_chiefMovement;  // the carry movement asked for last
     bool m_isRunUpdatePaused = false;
     // Water mode: a finger drags, where the last press or drag was, the spout not yet shown,
     // the bubbles on the armature while swimming, the music to return to on land.

@@ -3,20 +3,66 @@
 
 #include "Base/DialogManager.h"
 #include "Base/EventData.h"
+#include "Base/GameUserData.h"
+#include "Base/Tools.h"
+#include "Base/ZelqData.h"
 #include "Base/PetModel.h"
 #include "Base/SceneManager.h"
+#include "actors/Pet.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
+#include "engine/nodes/SpriteFrameCache.h"
 #include "run/GuideDescDlg.h"
 #include "run/RoomUiLayer.h"
 #include "run/RushRun.h"
 
-// The catch-pet event arrives with the catchable pets; the emotion bubble is the hero's own.
-void Player::enterCatchPet() {}
-void Player::exitCatchPet() {}
-void Player::LossPet() {}
+void Player::onCollideWith(Pet* pet) {
+    if (!pet || m_isHoldVHead) return;
+    // Only a catchable pet not just let go starts the event; any other touch leaves things be.
+    if (!pet->isCatchPet() || pet->getState() == Pet::CatchReleased) return;
+    releaseAnimal();
+    m_skillPet = pet;
+    Tools::getInstance()->addResoure({"ui/catchPet/catchpettouchef.png"}, nullptr);
+    changePetAnimation();
+    changePlayerBoxSize();
+    pet->bindPlayer(this);
+    pet->setVelScale(3.5f);
+    if (m_armature) pet->playRide(m_armature->getRidePetStr());
+    if (m_body) m_body->SetGravityScale(1.0f);
+    enterCatchPet();
+}
+
+void Player::enterCatchPet() {
+    m_state = CatchPet;
+    m_isInvincible = true;
+    if (m_rushRun) m_rushRun->manageCatchPet(false);
+    Tools* tools = Tools::getInstance();
+    tools->m_savedMusic = tools->m_currentMusic;
+    tools->playBackgroundMusic("sound/bgm/qte_bgm.ogg", true);
+    GameUserData* profile = ZelqData::getInstance()->m_userData;
+    if (profile && profile->getGuide("qte") < 2) {
+        showGuide("ui/guide/ui_gonggong_newyingdao_2.png");
+        profile->saveGuide("qte");
+    }
+}
+
+void Player::exitCatchPet() {
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("ui/catchPet/catchpettouchef.plist");
+    changeRunEffectHz();
+    ZelqData::getInstance()->setIsCatchPet(false);
+    if (m_skillPet && m_armature) m_skillPet->lossPet(m_armature->getLossPetStr());
+    restoreVelScale();
+    m_isInvincible = false;
+    Tools* tools = Tools::getInstance();
+    tools->playBackgroundMusic(tools->m_savedMusic, true);
+}
+
+void Player::LossPet() {
+    if (m_skillPet && m_armature) m_skillPet->lossPet(m_armature->getLossPetStr());
+}
+
 void Player::addEmotion(const std::string& movement) {
     if (m_state == Dead || !m_armature) return;
     ArmaturePlayer* bubble = ArmaturePlayer::create("biaoqing");

@@ -20,6 +20,7 @@
 #include "engine/nodes/Sprite.h"
 #include "run/ReviviDialog.h"
 #include "run/RoomUiLayer.h"
+#include "run/Thunder.h"
 
 namespace {
 
@@ -304,14 +305,20 @@ void Player::reviviThunder() {
     if (m_isReviving || m_isRunEnded) return;
     m_isReviving = true;
     playEffectSound("sound/12.ogg");
-    // The thunder strike darkens the world and lets it fade back.
-    showLayerColor();
-    runLayerColorAction(0.8f);
+    // The revive strike lands on the hero (it darkens the world and lets it fade back).
+    RoomUiLayer* ui = hud();
+    engine::Node* space = m_layer ? m_layer->getElementsLayerNode() : nullptr;
+    if (ui && ui->getThunder() && space) {
+        ui->getThunder()->showReviveThunder(space->convertToWorldSpace(position()));
+    } else {
+        showLayerColor();
+        runLayerColorAction(0.8f);
+    }
     engine::WeakRef<Player> self(this);
     m_node->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([self]() {
                                                    if (Player* p = self.get()) p->reviviHandle();
                                                })));
-    if (RoomUiLayer* ui = hud()) {
+    if (ui) {
         ui->runAction(engine::Sequence::create(engine::DelayTime::create(1.2f), engine::CallFunc::create([self]() {
                                                    Player* p = self.get();
                                                    if (p && p->m_isReviving) p->reviviHandle();

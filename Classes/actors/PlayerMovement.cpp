@@ -47,6 +47,7 @@ void Player::updateLandMode(float dt) {
         if (m_animationSpeed > 2.25f || m_state == PetSkill) p.x -= 30.0f;
         setArmaturePosition(p, 0.0f);
     }
+    if (m_isHoldVHead && !m_vheadFixture) createVHeadBox();
 }
 
 void Player::updatePlayState() {
@@ -66,6 +67,7 @@ void Player::updatePlayState() {
     } else if (m_state == Glide) {
         if (!m_isRiding && !m_isHoldVHead && !playing(m_armature, m_armature->getFlyStr())) m_armature->fly();
     }
+    updateSkyState();
 }
 
 // ---- Start of the run ----

@@ -1,7 +1,12 @@
 #include "run/RoomUiLayer.h"
 
+#include <json/json.h>
+
+#include <algorithm>
 #include <cstdio>
 
+#include "Base/ArmatureEventData.h"
+#include "Base/ArmaturePlayer.h"
 #include "Base/Button.h"
 #include "Base/ControlButton.h"
 #include "Base/DialogManager.h"
@@ -21,6 +26,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
+#include "engine/armature/ArmatureAnimation.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/NotificationCenter.h"
@@ -31,11 +37,15 @@
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/KeyValueStore.h"
+#include "home/PropShowDlg.h"
+#include "run/BossBarUI.h"
+#include "run/CatchPetOperate.h"
 #include "run/GameStageLoader.h"
 #include "run/PropInfo.h"
 #include "run/RunwayElementsLayer.h"
 #include "run/RushRun.h"
 #include "run/RushRunScene.h"
+#include "run/Thunder.h"
 
 using engine::Vec2;
 
@@ -52,6 +62,17 @@ const char* const kSheets[] = {
 constexpr int kGlowTurnTag = 7001;
 constexpr int kComboFadeTag = 7002;
 constexpr int kPauseDialogDelayTag = 7003;
+
+// The reward display's record for `reward`, on the current scene, posting "41007" on closing.
+EventData* rewardRecord(const Json::Value& reward) {
+    EventData* record = EventData::create();
+    record->m_dialogId = PropShowDlg::DIALOG_ID;
+    record->m_showType = 1;
+    record->m_parent = SceneManager::getInstance()->m_curScene;
+    record->m_json = Tools::getInstance()->JsonToString(reward);
+    record->m_param2 = PropShowDlg::NOTIFY_ON_CLOSE;
+    return record;
+}
 
 const char* const kObserved[] = {"START_PET_CATCH", "41007", "41008", "JNI_PAUSE_GAME"};
 
@@ -104,7 +125,7 @@ RoomUiLayer* RoomUiLayer::create(RushRunScene* scene) {
 RoomUiLayer::~RoomUiLayer() {
     // Observers normally go in onExit; a HUD that never left the tree must not leave them behind.
     for (const char* name : kObserved) engine::NotificationCenter::getInstance()->removeObserver(this, name);
-    // The lightning effect object arrives with the thunder effect; until then it stays null.
+    delete m_thunder;
     m_thunder = nullptr;
     drop(m_petSkillsBtn);
     drop(m_petCover);
@@ -1128,49 +1149,288 @@ void RoomUiLayer::gamefailShow() {}
 
 // ---- Lightning ----
 
-// The lightning effect object arrives with the thunder effect.
-void RoomUiLayer::addThunder() {}
+void RoomUiLayer::addThunder() {
+    m_thunder = new Thunder();
+    m_thunder->addPlayer(m_scene);
+    m_thunder->addTo(this);
+}
 
-// ---- Boss fight (the fight itself arrives with the sky phase) ----
+// ---- Boss fight ----
 
-void RoomUiLayer::addBossBattleStartEffect(int kind) { (void)kind; }
+void RoomUiLayer::addBossBattleStartEffect(int) {
+    m_bossCountNum = 3;
+    doBossCount();
+    if (m_pauseBtn) {
+        m_pauseBtn->setEnabled(false);
+        m_pauseBtn->setVisible(false);
+    }
+}
 
-void RoomUiLayer::doBossCount() {}
+void RoomUiLayer::doBossCount() {
+    char name[64];
+    std::snprintf(name, sizeof(name), "texiao/go_0%d.png", m_bossCountNum);
+    engine::Sprite* count = engine::Sprite::create(name);
+    count->setPosition(640, 360);
+    addChild(count);
+    count->setScale(0.3f);
+    count->setOpacity(85);
+    const bool last = m_bossCountNum <= 1;
+    engine::WeakRef<RoomUiLayer> self(this);
+    count->runAction(engine::Sequence::create(
+        engine::Spawn::create(engine::ScaleTo::create(0.15f, 1.5f), engine::FadeTo::create(0.15f, 255)),
+        engine::ScaleTo::create(0.15f, 1.0f), engine::DelayTime::create(0.3f), engine::CallFunc::create([self, last]() {
+            RoomUiLayer* hud = self.get();
+            if (!hud) return;
+            if (last) {
+                hud->startEffectEndCallBack();
+            } else {
+                hud->doBossCount();
+            }
+        }),
+        engine::RemoveSelf::create()));
+    Tools::getInstance()->playEffect("sound/39.ogg");
+    --m_bossCountNum;
+}
 
-void RoomUiLayer::startEffectEndCallBack() {}
+void RoomUiLayer::startEffectEndCallBack() {
+    engine::WeakRef<RoomUiLayer> self(this);
+    auto opened = [self]() {
+        RoomUiLayer* hud = self.get();
+        if (!hud) return;
+        hud->addBossBar();
+        hud->updatePlayerHP(5);
+        GameUserData* profile = ZelqData::getInstance()->m_userData;
+        if (profile && profile->getGuide("sky") <= 1) {
+            if (Player* hero = hud->player()) hero->showGuide("ui/guide/ui_gonggong_newyingdao_3.png");
+            profile->saveGuide("sky");
+        }
+        if (RushRun* run = hud->rushRun()) run->m_waveCount = 0;
+        if (hud->m_pauseBtn) {
+            hud->m_pauseBtn->setEnabled(true);
+            hud->m_pauseBtn->setVisible(true);
+        }
+    };
+    ArmaturePlayer* war = ArmaturePlayer::create("boss_war_animation", [opened](engine::Ref* ref) {
+        auto* event = dynamic_cast<ArmatureEventData*>(ref);
+        if (event && event->m_type == ArmatureEventData::EVENT_MOVEMENT && event->m_movementType == 1 &&
+            event->m_movementID == "boss_war")
+            opened();
+    });
+    bool playing = false;
+    if (war) {
+        war->setIdleStr("boss_war");
+        war->idle();
+        war->setAnchorPoint(Vec2(0.5f, 0.5f));
+        war->setPosition(640, 380);
+        addChild(war);
+        playing = war->getAnimation() && war->getAnimation()->getCurrentMovementID() == "boss_war";
+    }
+    if (m_scorePanel) m_scorePanel->runAction(engine::MoveTo::create(0.5f, Vec2(640, 783)));
+    if (ZelqData::getInstance()->getRunType() != 0 && m_challengeBar)
+        m_challengeBar->runAction(engine::MoveTo::create(0.5f, Vec2(640, 783)));
+    // Without the animation the fight opens at once.
+    if (!playing) opened();
+}
 
-void RoomUiLayer::addBossBar() {}
+void RoomUiLayer::addBossBar() {
+    m_bossBar = BossBarUI::create();
+    if (!m_bossBar) return;
+    m_bossBar->setPosition(-20, 55);
+    addChild(m_bossBar, 1000);
+}
 
-void RoomUiLayer::updatePlayerHP(int hp) { (void)hp; }
+void RoomUiLayer::updatePlayerHP(int hp) {
+    if (m_bossBar) m_bossBar->showPlayerHP(hp);
+}
 
-void RoomUiLayer::updateBossHp(int hp) { (void)hp; }
+void RoomUiLayer::updateBossHp(int hp) {
+    if (m_bossBar) m_bossBar->showBossHp(hp);
+}
 
 void RoomUiLayer::hideBossBar() {
-    // The bar itself arrives with the sky phase; the top panel comes back all the same.
-    m_bossBar = nullptr;
+    if (m_bossBar) {
+        m_bossBar->hideAction();
+        m_bossBar = nullptr;
+    }
     engine::Node* panel = m_scorePanel;
     if (ZelqData::getInstance()->getRunType() != 0 && !m_challengeReached && m_challengeBar) panel = m_challengeBar;
     if (panel) panel->runAction(engine::EaseBackOut::create(engine::MoveTo::create(0.5f, Vec2(640, 690))));
 }
 
-void RoomUiLayer::showBossResult(bool win) { m_bossWin = win; }
-
-void RoomUiLayer::showBossresultCallBack() {}
-
-void RoomUiLayer::showBossReward(engine::Ref* sender) {
-    (void)sender;
-    if (RushRun* run = rushRun()) run->resume();
+void RoomUiLayer::showBossResult(bool win) {
+    m_bossWin = win;
+    engine::Sprite* picture = engine::Sprite::create(win ? "texiao/boss_youwin.png" : "texiao/boss_youlost.png");
+    picture->setPosition(640, 360);
+    addChild(picture);
+    picture->setScale(2.0f);
+    picture->setOpacity(80);
+    engine::WeakRef<RoomUiLayer> self(this);
+    picture->runAction(engine::Sequence::create(
+        engine::Spawn::create(engine::ScaleTo::create(0.3f, 1.0f), engine::FadeTo::create(0.3f, 255)),
+        engine::DelayTime::create(1.5f),
+        engine::Spawn::create(engine::ScaleTo::create(0.2f, 2.0f), engine::FadeTo::create(0.2f, 0)),
+        engine::CallFunc::create([self]() {
+            if (RoomUiLayer* hud = self.get()) hud->showBossresultCallBack();
+        }),
+        engine::RemoveSelf::create()));
+    Tools::getInstance()->playEffect("sound/41.ogg");
 }
 
-// ---- Catch-pet flow (arrives with the catch-pet mini-game) ----
+void RoomUiLayer::showBossresultCallBack() {
+    if (!m_bossWin) {
+        if (Player* hero = player()) hero->dropOutSkyScene();
+        return;
+    }
+    if (RushRun* run = rushRun()) run->pause();
+    static const int kProps[] = {5002, 5004, 5005};
+    const int prop = kProps[engine::Random::range(0, 2)];
+    ZelqData* data = ZelqData::getInstance();
+    const int gold = std::min(1000, static_cast<int>(data->getPlayerDistance() / 10.0f));
+    Json::Value reward(Json::objectValue);
+    reward["prop"]["id"] = prop;
+    reward["prop"]["num"] = 1;
+    reward["gold"] = gold;
+    reward["goldrain"] = true;
+    data->setBossPropId(prop);
+    data->setBossGold(gold);
+    EventData* record = rewardRecord(reward);
+    // Without the dialog the reward must still come: as if it had closed.
+    if (!DialogManager::getInstance()->createDialog(record)) showBossReward(nullptr);
+}
 
-void RoomUiLayer::startCatchPet(engine::Ref* sender) { (void)sender; }
+void RoomUiLayer::showBossReward(engine::Ref*) {
+    RushRun* run = rushRun();
+    if (run) run->resume();
+    Player* hero = player();
+    if (!hero || hero->getState() != Player::FlyToSky) return;
+    hero->dropOutSkyScene();
+    ZelqData* data = ZelqData::getInstance();
+    const int prop = data->getBossPropId();
+    if ((prop == 5002 || prop == 5005) && run) {
+        PropInfo info;
+        info.m_name = prop == 5002 ? "magnet" : "shield";
+        info.m_position = hero->position() + Vec2(20, -20);
+        run->onGenerateProp(info);
+    } else if (prop == 5004) {
+        hero->addBlood(1);
+        updateLifeDisplay();
+    }
+    const int gold = data->getBossGold();
+    if (gold >= 1) {
+        data->setPlayerStarNum(gold + data->getPlayerStarNum());
+        changeCoinNum(data->getPlayerStarNum());
+    }
+}
 
-void RoomUiLayer::endCatchPet(unsigned result) { (void)result; }
+// ---- Catch-pet flow ----
 
-void RoomUiLayer::showCatchPetResultDialog(int n) { (void)n; }
+void RoomUiLayer::startCatchPet(engine::Ref*) {
+    ZelqData* data = ZelqData::getInstance();
+    if (data->getCatchPetStatus() == 3) return;
+    engine::Node* scene = SceneManager::getInstance()->m_curScene;
+    if (!scene) return;
+    if (engine::Node* earlier = scene->getChildByTag(CATCH_PET_OVERLAY_TAG)) earlier->removeFromParentAndCleanup(true);
+    CatchPetOperate* game = CatchPetOperate::create();
+    if (!game) return;
+    game->setRushRunScene(m_scene);
+    game->setCurrentStatus(static_cast<unsigned>(data->getCatchPetStatus()));
+    game->setTag(CATCH_PET_OVERLAY_TAG);
+    game->setOperateEndCallBack(&RoomUiLayer::endCatchPet, this);
+    scene->addChild(game);
+    setPetSkillBtn(false);
+    if (m_scene) m_scene->CameraZoomIn();
+}
 
-void RoomUiLayer::showCatchPetFailedEffect() {}
+void RoomUiLayer::endCatchPet(unsigned result) {
+    ZelqData* data = ZelqData::getInstance();
+    Player* hero = player();
+    engine::WeakRef<RoomUiLayer> self(this);
+    if (result <= 1) {
+        if (result == 1) data->setCatchPetResult(1);
+        if (data->getCatchPetStatus() == 2) {
+            data->setPlayerQTENum(data->getPlayerQTENum() + 1);
+            m_catchPieceNum = 1;
+            data->setPlayerFragmentNum(data->getPlayerFragmentNum() + m_catchPieceNum);
+            ZelqGameTipsManager::getInstance()->createZelqTips(
+                static_cast<unsigned>(data->getCurrentStage() + 1), "+" + std::to_string(m_catchPieceNum), this);
+            if (hero) hero->exitCatchPet();
+            showCatchPetResultDialog(m_catchPieceNum);
+        } else {
+            data->setCatchPetStatus(data->getCatchPetStatus() + 1);
+            runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::CallFunc::create([self]() {
+                                                   if (RoomUiLayer* hud = self.get()) hud->startCatchPet(nullptr);
+                                               })));
+        }
+    } else {
+        if (hero) hero->LossPet();
+        showCatchPetFailedEffect();
+        runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::CallFunc::create([self]() {
+                                               if (RoomUiLayer* hud = self.get()) hud->endCatchPetEvent();
+                                           })));
+        if (hero) hero->addEmotion("biaoqing_fennu");
+    }
+    if (m_scene) m_scene->CameraZoomOut();
+}
+
+void RoomUiLayer::endCatchPetEvent() {
+    ZelqData* data = ZelqData::getInstance();
+    data->setCatchPetStatus(3);
+    if (RushRun* run = rushRun()) run->setIsUpdateDis(true);
+    data->setIsCatchPet(false);
+    setPetSkillBtn(true);
+}
+
+void RoomUiLayer::showCatchPetResultDialog(int n) {
+    if (RushRun* run = rushRun()) run->pause();
+    ZelqData* data = ZelqData::getInstance();
+    PetModel model(data->getCatchPetId());
+    Json::Value reward(Json::objectValue);
+    reward["suipian"]["resname"] = model.getFragmentRes(data->getCatchPetId());
+    reward["suipian"]["num"] = n;
+    EventData* record = rewardRecord(reward);
+    engine::WeakRef<RoomUiLayer> self(this);
+    auto rewardStep = [self, n]() {
+        RoomUiLayer* hud = self.get();
+        if (!hud) return;
+        hud->givePieceEffect(n);
+        hud->runAction(engine::Sequence::create(engine::DelayTime::create(3.0f), engine::CallFunc::create([self]() {
+                                                    RoomUiLayer* later = self.get();
+                                                    if (!later) return;
+                                                    later->endCatchPetEvent();
+                                                    if (Player* hero = later->player())
+                                                        hero->addEmotion("biaoqing_chaoxiao");
+                                                })));
+    };
+    record->m_callFunc = [rewardStep](engine::Ref*) { rewardStep(); };
+    // Without the dialog the reward still comes, and the run goes on.
+    if (!DialogManager::getInstance()->createDialog(record)) {
+        rewardStep();
+        if (RushRun* run = rushRun()) run->resume();
+    }
+}
+
+void RoomUiLayer::showCatchPetFailedEffect() {
+    engine::Animation* font = Tools::animationOfFrames("seize_lose_font_%d.png", 1, 5, 0.04f, true);
+    engine::Animation* debris = Tools::animationOfFrames("seize_lose_debris_%d.png", 0, 3, 0.05f, true);
+    auto animate = [](engine::Animation* animation) -> engine::FiniteTimeAction* {
+        if (animation->getFrameCount() > 0) return engine::Animate::create(animation);
+        return engine::DelayTime::create(0.0f);
+    };
+    engine::Sprite* word = Tools::spriteOfFrame("seize_lose_font_1.png");
+    word->setAnchorPoint(Vec2(0.5f, 0.5f));
+    word->setPosition(640, 800);
+    addChild(word);
+    word->runAction(engine::Sequence::create(engine::EaseSineIn::create(engine::MoveTo::create(0.5f, Vec2(640, 360))),
+                                             engine::DelayTime::create(0.4f), animate(font),
+                                             engine::DelayTime::create(0.2f), engine::Hide::create()));
+    engine::Sprite* pieces = Tools::spriteOfFrame("seize_lose_debris_0.png");
+    pieces->setAnchorPoint(Vec2(0.5f, 0.5f));
+    pieces->setPosition(640, 470);
+    pieces->setVisible(false);
+    addChild(pieces);
+    pieces->runAction(engine::Sequence::create(engine::DelayTime::create(0.45f), engine::Show::create(), animate(debris),
+                                               engine::DelayTime::create(0.12f), engine::Hide::create()));
+}
 
 void RoomUiLayer::givePieceEffect(int n) {
     if (n < 1) return;

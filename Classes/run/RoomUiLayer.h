@@ -159,6 +159,8 @@ public:
     // Catch-pet flow.
     void startCatchPet(engine::Ref* sender);
     void endCatchPet(unsigned result);
+    // The event is over: catch-pet flag off, distance counting on, the pet-skill button back.
+    void endCatchPetEvent();
     void showCatchPetResultDialog(int n);
     void showCatchPetFailedEffect();
     void givePieceEffect(int n);

@@ -6,6 +6,7 @@
 #include "Base/PetModel.h"
 #include "Base/TaskModel.h"
 #include "Base/Tools.h"
+#include "Base/ZelqGameTipsManager.h"
 #include "Base/ZelqData.h"
 #include "Gbox/GB2DebugDrawLayer.h"
 #include "actors/Barrier.h"
@@ -19,9 +20,11 @@
 #include "actors/PetData.h"
 #include "actors/Player.h"
 #include "actors/PlayerData.h"
+#include "actors/Monster.h"
 #include "actors/Prop.h"
 #include "actors/RidableAnimal.h"
 #include "actors/Villager.h"
+#include "actors/VillagerHead.h"
 #include "actors/RidableAnimalData.h"
 #include "actors/VillagerData.h"
 #include "engine/actions/ActionInstant.h"
@@ -34,6 +37,7 @@
 #include "engine/nodes/Node.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/scheduler/Scheduler.h"
+#include "engine/widgets/ParticleSystem.h"
 #include "run/NodeCamera.h"
 #include "run/Perspective.h"
 #include "run/GameStageLoader.h"
@@ -42,6 +46,7 @@
 #include "run/RoomUiLayer.h"
 #include "run/RushRunScene.h"
 #include "run/TempNode.h"
+#include "run/Thunder.h"
 
 int RushRun::m_qi = 0;
 
@@ -158,6 +163,11 @@ RushRun::~RushRun() {
     centre->removeObserver(this, "41001");
     centre->removeObserver(this, "PET_CATCH_DESTROY");
 
+    for (engine::ParticleSystem* spray : m_waterParticles) {
+        spray->removeFromParentAndCleanup(true);
+        spray->release();
+    }
+    m_waterParticles.clear();
     if (m_elementsLayer) m_elementsLayer->setRemovalListener(nullptr);
     m_kept.clear();
     // A hero built but never placed belongs to nobody else.
@@ -575,8 +585,21 @@ void RushRun::onGenerateWBarrier(const BarrierToWaterInfo& info) {
     obstacle->beginAt(m_elementsLayer, info.m_position, info.m_speed);
 }
 
-// The village chief arrives with its actor; until then none is placed.
-void RushRun::onGenerateVHead(const float& x) { (void)x; }
+void RushRun::onGenerateVHead(const float& x) { placeVHead(x, engine::Random::range(0, 1)); }
+
+void RushRun::placeVHead(float x, int variant) {
+    if (!m_elementsLayer) return;
+    auto* chief = new VillagerHead(variant);
+    chief->beginAt(m_elementsLayer, engine::Vec2(x, 0.0f));
+    if (!chief->getLayer()) {
+        dropUnplaced(chief);
+        return;
+    }
+    m_villageHead = chief;
+    keepElement(chief, [this, chief]() {
+        if (m_villageHead == chief) m_villageHead = nullptr;
+    });
+}
 
 void RushRun::onGeneratePet(const PetInfo& info, bool catchable) {
     m_pet = nullptr;
@@ -633,10 +656,17 @@ void RushRun::buildFollowPet() {
     hudSetPetSkillBtn(m_scene, true);
 }
 
-// Sky monsters arrive with the sky phase; until then none is placed.
 void RushRun::onGenerateMonster(const engine::Vec2& position, int level) {
-    (void)position;
-    (void)level;
+    if (!m_elementsLayer || !m_player) return;
+    m_player->setShouldMoveCamera(false);
+    auto* monster = new Monster(level);
+    monster->beginAt(m_elementsLayer, position, m_player);
+    if (!monster->getLayer()) {
+        dropUnplaced(monster);
+        return;
+    }
+    m_monsters.push_back(monster);
+    keepElement(monster, [this, monster]() { m_monsters.remove(monster); });
 }
 
 void RushRun::onGenerateTaskPro(const float& x) {
@@ -678,9 +708,11 @@ void RushRun::genEggs() {}
 
 // ---- run events ----
 
-// The village chief, the sky fight, the water spray and the catch-pet event arrive with their
-// actors; until then the frame's event step has nothing to do.
 void RushRun::updateVHeadAndPlayer() {
+    if (ZelqData::getInstance()->getIsVHeadAppear() && m_player && m_villageHead) {
+        const float ahead = m_villageHead->position().x - m_player->position().x;
+        if (ahead > 0.0f && ahead < 200.0f) m_player->outskirtVHead();
+    }
     if (m_player && m_player->getState() == kStateSkyFight && m_player->m_isSkyScene) dealSkyScene();
     addWaterBlow();
     checkVillagerEmotion();
@@ -706,10 +738,25 @@ void RushRun::dealSkyScene() {
     onGenerateMonster(engine::Vec2(hero.x + screen_width * 0.5f, hero.y + half_screen_height), 3 - stage);
 }
 
-// Sky monsters arrive with the sky phase; with none alive a tap hits nothing.
-void RushRun::checkThunderHit(const engine::Vec2& touch) { (void)touch; }
+void RushRun::checkThunderHit(const engine::Vec2& touch) {
+    for (Monster* monster : m_monsters) {
+        if (!monster->hit(touch)) continue;
+        if (m_player) m_player->playVillageHeadAttack();
+        if (m_scene && m_scene->m_roomUiLayer && m_scene->m_roomUiLayer->getThunder())
+            m_scene->m_roomUiLayer->getThunder()->show(touch);
+        monster->onDie();
+        m_monsters.remove(monster);
+        m_waveTimer = 120;
+        if (m_scene && m_scene->m_roomUiLayer) m_scene->m_roomUiLayer->updateBossHp(9 - m_killCount);
+        ++m_killCount;
+        return;
+    }
+}
 
-void RushRun::removeAllMonster() { m_monsters.clear(); }
+void RushRun::removeAllMonster() {
+    for (Monster* monster : m_monsters) monster->remove();
+    m_monsters.clear();
+}
 
 void RushRun::reviviHandler(engine::Ref* sender) {
     (void)sender;
@@ -734,12 +781,80 @@ void RushRun::catchVHHandler(engine::Ref* sender) {
 // Nothing posts "41001".
 void RushRun::gameOver(engine::Ref* sender) { (void)sender; }
 
-// The water spray arrives with the water phase.
-void RushRun::addWaterBlow() {}
+void RushRun::addWaterBlow() {
+    ZelqData* data = ZelqData::getInstance();
+    if (data->getCurrentSceneName() != "water") {
+        m_qi = 0;
+        for (engine::ParticleSystem* spray : m_waterParticles) {
+            spray->removeFromParentAndCleanup(true);
+            spray->release();
+        }
+        m_waterParticles.clear();
+        return;
+    }
+    const float hero = playerDistance();
+    if (hero > static_cast<float>(m_qi + 1) * 600.0f && m_elementsLayer && m_elementsLayer->node()) {
+        static const char* const kSprays[] = {"particle/sceneblow1.plist", "particle/sceneblow2.plist",
+                                              "particle/sceneblow3.plist"};
+        engine::ParticleSystem* spray = engine::ParticleSystem::create(kSprays[engine::Random::range(0, 2)]);
+        spray->retain();
+        spray->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        spray->setPosition(engine::Vec2(hero + 500.0f, -10.0f));
+        m_elementsLayer->node()->addChild(spray);
+        m_waterParticles.push_back(spray);
+        ++m_qi;
+    }
+    for (auto it = m_waterParticles.begin(); it != m_waterParticles.end(); ++it) {
+        if ((*it)->getPosition().x >= hero - 1024.0f) continue;
+        (*it)->removeFromParentAndCleanup(true);
+        (*it)->release();
+        m_waterParticles.erase(it);
+        break;  // at most one a frame
+    }
+}
 
-// The catch-pet event arrives with the runway pets and villagers.
-void RushRun::showCatchPetTips() {}
-void RushRun::generatePet() {}
+void RushRun::showCatchPetTips() {
+    m_hasCatchPet = false;
+    hudSetPetSkillBtn(m_scene, false);
+    if (m_player && m_player->getState() == Player::PetSkill) {
+        m_player->ridePetOver();
+        m_player->endPetSkill();
+        m_player->releasePet();
+    } else if (m_player && m_player->isRidingAnimal()) {
+        m_player->releaseAnimal();
+    }
+    ZelqData::getInstance()->showUITips("ui_gonggong_qianfangchuxian.png", ZelqData::TIP_BARE_PICTURE);
+    engine::Node* hud = hudNode(m_scene);
+    if (hud) {
+        ZelqGameTipsManager::getInstance()->createZelqTips(9, "", hud, this, &RushRun::generatePet);
+    } else {
+        generatePet();
+    }
+}
+
+void RushRun::generatePet() {
+    ZelqData* data = ZelqData::getInstance();
+    data->setIsCatchPet(true);
+    m_catchVillagerCount = engine::Random::range(2, 3);
+    data->setCatchPetResult(0);
+    m_catchPetName = "shuangtoulong";
+    data->setCatchPetId(9);
+    PetInfo info;
+    info.m_name = m_catchPetName;
+    info.m_speed = 150.0f;
+    info.m_x = playerDistance() + 1180.0f + static_cast<float>(engine::Random::range(0, 99));
+    m_catchPetX = info.m_x;
+    onGeneratePet(info, true);
+    static const char* const kKinds[] = {"oldWoman", "oldMan", "girlChild", "boy", "man", "girl"};
+    for (int i = 0; i < m_catchVillagerCount; ++i) {
+        VillagerInfo villager;
+        villager.m_name = kKinds[engine::Random::range(0, 5)];
+        villager.m_position = engine::Vec2(m_catchPetX + 400.0f + static_cast<float>(engine::Random::range(0, 199)), 0.0f);
+        villager.m_speed = 130.0f - static_cast<float>(engine::Random::range(0, 19));
+        onGenerateVillager(villager);
+    }
+}
+
 void RushRun::catchPetPigFly() {
     if (!m_elementsLayer) return;
     for (int i = 0; i >= -160; i -= 40) {
@@ -765,10 +880,12 @@ void RushRun::catchPetPigFly() {
     }
 }
 
-void RushRun::manageCatchPet(bool flag) {
-    (void)flag;
-    // Catchable pets arrive with the runway pets; with none listed there is nothing to mark.
-    if (!m_catchPets.empty()) m_hasCatchPet = true;
+void RushRun::manageCatchPet(bool) {
+    for (Pet* pet : m_catchPets) {
+        if (pet->getState() != Pet::Free) continue;
+        pet->changeToCatchPet();
+        m_hasCatchPet = true;
+    }
 }
 
 void RushRun::checkVillagerEmotion() {

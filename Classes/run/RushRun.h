@@ -121,7 +121,9 @@ public:
     // Spawners.
     void onGenerateProp(const PropInfo& info) override;
     void onGenerateWBarrier(const BarrierToWaterInfo& info) override;
+    // A chief of a random variant (0: the sky) at (x, 0).
     void onGenerateVHead(const float& x) override;
+    void placeVHead(float x, int variant);
     void onGeneratePet(const PetInfo& info, bool catchable);
     void onGenerateFollowPet(const PetInfo& info);
     void buildFollowPet();

@@ -439,6 +439,10 @@ TEST_F(LoadingScreen, RunArmatureListFollowsStageRoleAndPet) {
     EXPECT_EQ(pets, expectedPets);
     EXPECT_EQ(std::count(meadow.begin(), meadow.end(), tortoiseRide0), 1);
     EXPECT_EQ(meadow.back(), "role/pet/yangtuo/yangtuo");
+    // What the default stage spawns is loaded with it: pigs of its animal barriers, spike fields,
+    // hanging stones.
+    for (const char* spawned : {"role/pet/pig/pig", "role/barrier/dici", "role/barrier/zhangai_daoci"})
+        EXPECT_TRUE(contains(meadow, spawned)) << spawned;
 
     // Role 4 brings four mounts in order, right after the hero.
     std::vector<std::string> forest = LoadingScene::runArmatureList(2, 4, 1);
