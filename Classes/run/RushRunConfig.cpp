@@ -223,18 +223,10 @@ void RushRunConfig::updateRunwayElements(const std::string& fileName, bool wide)
             info.m_position = engine::Vec2(x + m_rules.obstacleShift(seat), y - 100.0f);
             m_rushRun->onGenerateBarrier(info);
         } else if (category == "villager") {
-            VillagerInfo info;
-            info.m_name = seat.m_kind;
-            info.m_position = engine::Vec2(x, 0.0f);
-            info.m_speed = m_rules.randomVillagerSpeed ? 100.0f + static_cast<float>(lrand48() % 200) : 150.0f;
-            m_rushRun->onGenerateVillager(info);
+            m_rushRun->generateLandVillager(
+                seat, x, m_rules.randomVillagerSpeed ? 100.0f + static_cast<float>(lrand48() % 200) : 150.0f);
         } else if (category == "pet") {
-            RidableAnimalInfo info;
-            info.m_name = seat.m_kind;
-            info.m_speed = 150.0f;
-            info.m_x = x;
-            m_rushRun->onGenerateRidableAnimal(info);
-            Tools::getInstance()->playEffect("sound/42.ogg", false, 0.8f, false);
+            m_rushRun->generateMountSeat(seat, x);
         } else {
             m_rushRun->generateWaterSeat(seat, x, y);
         }

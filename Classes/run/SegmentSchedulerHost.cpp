@@ -1,5 +1,7 @@
 #include "run/SegmentSchedulerHost.h"
 
+#include "Base/Tools.h"
+
 bool SegmentSchedulerHost::generateWaterSeat(const Seat& seat, float x, float y) {
     const std::string& category = seat.m_category;
     if (category == "watergold") {
@@ -23,4 +25,21 @@ bool SegmentSchedulerHost::generateWaterSeat(const Seat& seat, float x, float y)
         return false;
     }
     return true;
+}
+
+void SegmentSchedulerHost::generateLandVillager(const Seat& seat, float x, float speed) {
+    VillagerInfo info;
+    info.m_name = seat.m_kind;
+    info.m_position = engine::Vec2(x, 0.0f);
+    info.m_speed = speed;
+    onGenerateVillager(info);
+}
+
+void SegmentSchedulerHost::generateMountSeat(const Seat& seat, float x) {
+    RidableAnimalInfo info;
+    info.m_name = seat.m_kind;
+    info.m_speed = 150.0f;
+    info.m_x = x;
+    onGenerateRidableAnimal(info);
+    Tools::getInstance()->playEffect("sound/42.ogg", false, 0.8f, false);
 }

@@ -45,4 +45,8 @@ public:
     // Spawns a water seat ("watergold", "waterobstacles", "watervillager") standing still at
     // (x, y); false for any other category, which is left to the caller.
     bool generateWaterSeat(const Seat& seat, float x, float y);
+    // A land villager of the seat's kind at (x, 0) running at `speed`.
+    void generateLandVillager(const Seat& seat, float x, float speed);
+    // A mount of the seat's kind from x at 150 px/s, announced by its call.
+    void generateMountSeat(const Seat& seat, float x);
 };

@@ -68,11 +68,7 @@ void TutorialRunConfig::updateRunwayElements(const std::string& fileName) {
             info.m_position = engine::Vec2(x, y - 100.0f);
             m_rushRun->onGenerateBarrier(info);
         } else if (category == "villager") {
-            VillagerInfo info;
-            info.m_name = seat.m_kind;
-            info.m_position = engine::Vec2(x, 0.0f);
-            info.m_speed = 100.0f + static_cast<float>(lrand48() % 200);
-            m_rushRun->onGenerateVillager(info);
+            m_rushRun->generateLandVillager(seat, x, 100.0f + static_cast<float>(lrand48() % 200));
         } else if (category == "pet") {
             RidableAnimalInfo info;
             info.m_name = seat.m_kind;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Base/ZelqData.h"
+#include "../game/RunMapTestSupport.h"
 #include "ShellFlowFixture.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -39,15 +39,7 @@ protected:
         m_harness = std::make_unique<engine::testing::Harness>();
         ASSERT_TRUE(files->isFileExist(m_probe))
             << "the generated maps are missing under " << shellflow::resourcesDir() << " (target korvel_maps)";
-        ZelqData* data = ZelqData::getInstance();
-        data->setCurrentSceneName("default");
-        data->setStartPointOnLand(0);
-        data->setWaterStartPoint(0);
-        data->setIsVHeadAppear(false);
-        data->setRunType(0);
-        data->setIsCatchPet(false);
-        data->setIsTaskMode(false);
-        data->setIsTaskComplete(false);
+        runmap::resetSchedulerFlags();
     }
     void TearDown() override {
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();

@@ -211,11 +211,15 @@ TEST_F(CaveForestRun, EveryStagesWaterIsSwumThroughAndLeft) {
                 finger.y = std::max(20.0f, std::min(700.0f, finger.y + dy));
                 harness().move(finger);
             }
-            const int before = data->getPlayerHintFishNum();
             harness().step();
-            if (data->getPlayerHintFishNum() > before && next) {
-                if (next->getType() == BarrierToWater::Fish && next->getIsDeath()) fishHit = true;
-                if (next->getType() == BarrierToWater::Jellyfish) jellyHit = true;
+            // A touched fish is dead; a touched jellyfish drifts (its gravity is no longer off).
+            for (RunwayElementsLayer::Element* e : mode->getElementsLayer()->elements("BarrierToWater")) {
+                auto* obstacle = static_cast<BarrierToWater*>(e);
+                if (obstacle->getType() == BarrierToWater::Fish) {
+                    fishHit = fishHit || obstacle->getIsDeath();
+                } else if (b2Body* body = obstacle->getBody()) {
+                    jellyHit = jellyHit || body->GetGravityScale() != 0.0f;
+                }
             }
             lowest = std::min(lowest, hero->position().y);
             highest = std::max(highest, hero->position().y);
@@ -223,6 +227,7 @@ TEST_F(CaveForestRun, EveryStagesWaterIsSwumThroughAndLeft) {
         harness().release(finger);
         EXPECT_TRUE(fishHit) << "no fish met";
         EXPECT_TRUE(jellyHit) << "no jellyfish met";
+        EXPECT_GE(data->getPlayerHintFishNum(), 2) << "each touch counts";
         EXPECT_GT(highest - lowest, 40.0f) << "the drags moved the hero";
         EXPECT_LE(highest, 480.0f + 60.0f);
         harness().step(5);

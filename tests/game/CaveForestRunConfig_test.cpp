@@ -36,16 +36,7 @@ protected:
         m_res = std::make_unique<runmap::TempResources>();
         m_harness = std::make_unique<engine::testing::Harness>();
         AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>());
-        ZelqData* data = ZelqData::getInstance();
-        data->setCurrentSceneName("default");
-        data->setPlayerDistance(0);
-        data->setStartPointOnLand(0);
-        data->setWaterStartPoint(0);
-        data->setIsVHeadAppear(false);
-        data->setRunType(0);
-        data->setIsCatchPet(false);
-        data->setIsTaskMode(false);
-        data->setIsTaskComplete(false);
+        runmap::resetSchedulerFlags();
         srand48(3);
         for (const char* folder : {RushRunConfig::FOLDER, CaveRunConfig::FOLDER, ForestRunConfig::FOLDER})
             m_res->write(std::string(folder) + "seg.txt", kSegment);

@@ -1061,4 +1061,55 @@ TEST_F(MountedHero, OnTheBallRestitutionDropsOnceTheApexPassesFiveHundredTen) {
     EXPECT_FLOAT_EQ(body->GetLinearVelocity().y, 0.0f);
 }
 
+// Water mode: a drag moves the hero up to 480 px (340 on the skill pet) and down to his contact
+// height; let go, he keeps his height; the spout plays the first time he reaches 540 px only.
+TEST_F(HeroWorld, SwimmingDragsStopAtTheirLimitsAndTheSpoutPlaysOnce) {
+    ZelqData* data = ZelqData::getInstance();
+    data->m_userData->saveGuide("water");
+    data->m_userData->saveGuide("water");
+    Player* hero = runningHero();
+    data->setPlayerDistance(100.0f);
+    data->setCurrentSceneName("water");
+    hero->goInWaterMode();
+    EXPECT_TRUE(data->getIsInWater());
+    EXPECT_FLOAT_EQ(data->getWaterStartPoint(), 100.0f);
+    EXPECT_FLOAT_EQ(data->getWaterEndPoint(), 2100.0f);
+    EXPECT_FLOAT_EQ(hero->getBody()->GetGravityScale(), 0.0f);
+    frames(2);
+
+    hero->jumpBegin(Vec2(640, 100));
+    for (float y = 100; y <= 1500; y += 20) {
+        hero->moveContrl(Vec2(640, y));
+        frames(1);
+    }
+    EXPECT_TRUE(hero->isDragging());
+    EXPECT_LE(hero->getArmature()->getPositionY(), 480.0f + 20.0f);
+    EXPECT_GE(hero->getArmature()->getPositionY(), 480.0f - 20.0f);
+    EXPECT_NEAR(hero->position().y, 480.0f, 20.0f);
+    for (float y = 1500; y >= -800; y -= 20) {
+        hero->moveContrl(Vec2(640, y));
+        frames(1);
+    }
+    EXPECT_GE(hero->getArmature()->getPositionY(), hero->getContactSize().height - 20.0f);
+    hero->jumpEnd();
+    EXPECT_FALSE(hero->isDragging());
+    const float held = hero->position().y;
+    frames(60);
+    EXPECT_NEAR(hero->position().y, held, 1.0f);
+
+    // The spout: once, the first time he reaches 540 px.
+    EXPECT_TRUE(hero->isSpoutReady());
+    hero->getBody()->SetTransform(b2Vec2(hero->getBody()->GetPosition().x, 560.0f / 32.0f), 0.0f);
+    frames(1);
+    EXPECT_FALSE(hero->isSpoutReady());
+
+    // The skill pet's lower limit.
+    hero->getBody()->SetTransform(b2Vec2(hero->getBody()->GetPosition().x, 200.0f / 32.0f), 0.0f);
+    frames(1);
+    hero->setState(Player::PetSkill);
+    hero->jumpBegin(Vec2(640, 0));
+    for (float y = 0; y <= 1500; y += 20) hero->moveContrl(Vec2(640, y));
+    EXPECT_LE(hero->getArmature()->getPositionY(), 340.0f + 20.0f);
+}
+
 }  // namespace

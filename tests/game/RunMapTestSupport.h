@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/ZelqData.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
@@ -57,6 +58,20 @@ private:
     std::string m_dir;
     std::string m_oldRoot;
 };
+
+// The blackboard's run flags that the segment schedulers read, as a fresh land run has them.
+inline void resetSchedulerFlags() {
+    ZelqData* data = ZelqData::getInstance();
+    data->setCurrentSceneName("default");
+    data->setPlayerDistance(0);
+    data->setStartPointOnLand(0);
+    data->setWaterStartPoint(0);
+    data->setIsVHeadAppear(false);
+    data->setRunType(0);
+    data->setIsCatchPet(false);
+    data->setIsTaskMode(false);
+    data->setIsTaskComplete(false);
+}
 
 // Registers a sprite frame of the given size (a solid texture of that size).
 inline void addFrame(const std::string& name, int w, int h) {

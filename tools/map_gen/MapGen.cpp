@@ -448,7 +448,9 @@ Json::Value waterGoldSegment(const Stage& stage, int n) {
 Json::Value waterPropSegment(const Stage& stage, int k) {
     Rng rng(std::string(stage.seed) + "waterdaoju_" + std::to_string(k));
     Segment segment(stage);
-    static const int codes[8] = {0, 1, 3, 0, 5, 0, 8, 6};  // magnet, shield, heart, glide, golddouble
+    // magnet, shield, heart, glide, golddouble for the default stage's 1, 2, 4, 6, 7; the fusion
+    // mode also reads 0 (cdtime), 8 (magnet), 9 (shield), 10 (golddouble) and 11 (glide).
+    static const int codes[12] = {4, 1, 3, 0, 5, 0, 8, 6, 2, 3, 7, 10};
     const int x = rng.range(400, 900);
     segment.add("prop", codes[k], x, 400);
     for (int i = 0; i < 16; i += 2) segment.waterCoin(x + 110 * cosineMilli(i) / 1000, 300 + 110 * sineMilli(i) / 1000);
@@ -496,7 +498,7 @@ std::vector<MapFile> stageSegments(const Stage& stage) {
         files.push_back({folder + name + ".txt", waterSegment(stage, name, 1 + ((g - 1) % 5) / 2, false, 1280)});
     }
     // On the default stage 1 to 10 are also read as wide segments (the next one then starts
-    // 1280 + 1280 px on); the cave and the forest read watergold_1 to 10 wide instead.
+    // 1280 + 1280 px on); the cave and the forest read watergold_1 to 10 (below) wide instead.
     const bool wideGroups = &stage == &kRush;
     for (int g = 1; g <= 45; ++g) {
         const std::string name = "waterelements_" + std::to_string(g);
@@ -504,11 +506,13 @@ std::vector<MapFile> stageSegments(const Stage& stage) {
         files.push_back({folder + name + ".txt",
                          waterSegment(stage, name, wide ? 2 : 2 + ((g - 1) % 5) / 3, g % 4 == 0, wide ? 2560 : 1280)});
     }
-    if (!wideGroups)
-        for (int n = 1; n <= 10; ++n)
-            files.push_back({folder + "watergold_" + std::to_string(n) + ".txt", waterGoldSegment(stage, n)});
-    for (int k : {1, 2, 4, 6, 7})
-        files.push_back({folder + "waterdaoju_0" + std::to_string(k) + ".txt", waterPropSegment(stage, k)});
+    // The fusion mode reads watergold_1 to 10 and the water props 00 to 11 (without 03, 05 and 07)
+    // from the folder of its current scenery.
+    for (int n = 1; n <= 10; ++n)
+        files.push_back({folder + "watergold_" + std::to_string(n) + ".txt", waterGoldSegment(stage, n)});
+    for (int k : {0, 1, 2, 4, 6, 7, 8, 9, 10, 11})
+        files.push_back({folder + "waterdaoju_" + (k < 10 ? "0" : "") + std::to_string(k) + ".txt",
+                         waterPropSegment(stage, k)});
     return files;
 }
 
