@@ -19,6 +19,7 @@
 #include "home/GameQuestionDialog.h"
 #include "home/LevelUpDlg.h"
 #include "home/LockSceneTip.h"
+#include "home/MainAchievementDlg.h"
 #include "home/MainScene.h"
 #include "home/MessageDlg.h"
 #include "home/PetGiftDlg.h"
@@ -77,6 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     MessageDlg::registerFactory();
     GameQuestionDialog::registerFactory();
     ReNameDlg::registerFactory();
+    MainAchievementDlg::registerFactory();
     // The honour board and the cup tiers.
     HonorRank::registerFactory();
     RangeInfoDialog::registerFactory();

@@ -1,5 +1,7 @@
 #include "Base/RangeTableView.h"
 
+#include "Base/Tools.h"
+
 namespace {
 const engine::Size kScreenSize(1280, 720);
 }  // namespace
@@ -47,14 +49,8 @@ void RangeTableView::setTableView(const engine::Size& viewSize, const engine::Si
     m_count = count > 0 ? count : 0;
     if (m_count == 0) return;
 
-    engine::TableView* table = engine::TableView::create(this, viewSize);
+    engine::TableView* table = Tools::listTableView(this, this, viewSize);
     if (!table) return;
-    table->setDelegate(this);
-    table->setDirection(engine::ScrollView::Direction::VERTICAL);
-    table->ignoreAnchorPointForPosition(false);
-    table->setAnchorPoint(engine::Vec2(0, 0));
-    table->setPosition(engine::Vec2(0, 0));
-    table->setVerticalFillOrder(engine::TableView::VerticalFillOrder::TOP_DOWN);
     addChild(table, kTableZ, kTableTag);
     table->reloadData();
 }

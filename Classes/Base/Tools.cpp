@@ -21,6 +21,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/TextureCache.h"
+#include "engine/widgets/TableView.h"
 
 namespace {
 
@@ -215,6 +216,19 @@ void Tools::placeByCorner(engine::Node* node, float x, float y) {
     const engine::Size size = node->getContentSize();
     node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     node->setPosition(engine::Vec2(x + size.width / 2, y - size.height / 2));
+}
+
+engine::TableView* Tools::listTableView(engine::TableViewDataSource* source, engine::TableViewDelegate* delegate,
+                                        const engine::Size& viewSize) {
+    engine::TableView* table = engine::TableView::create(source, viewSize);
+    if (!table) return nullptr;
+    table->setDelegate(delegate);
+    table->setDirection(engine::ScrollView::Direction::VERTICAL);
+    table->ignoreAnchorPointForPosition(false);
+    table->setAnchorPoint(engine::Vec2::ZERO);
+    table->setPosition(engine::Vec2::ZERO);
+    table->setVerticalFillOrder(engine::TableView::VerticalFillOrder::TOP_DOWN);
+    return table;
 }
 
 engine::Animation* Tools::animationOfFrames(const std::string& format, int from, int to, float delay,

@@ -15,6 +15,9 @@ class Animation;
 class NineSliceSprite;
 class Node;
 class Sprite;
+class TableView;
+class TableViewDataSource;
+class TableViewDelegate;
 }  // namespace engine
 
 class Tools : public engine::Ref {
@@ -57,6 +60,10 @@ public:
     // Centres the node on its own size and places its top-left corner at (x, y), the way the
     // screens' layouts give their positions.
     static void placeByCorner(engine::Node* node, float x, float y);
+    // The vertical table of a list layer: rows filled from the top, its lower-left corner at the
+    // layer's origin; null when the view cannot be made.
+    static engine::TableView* listTableView(engine::TableViewDataSource* source, engine::TableViewDelegate* delegate,
+                                            const engine::Size& viewSize);
     // Frames named by `format` (one %d) for from..to, `step` apart, `delay` seconds each. A
     // missing frame is skipped, or with stopAtMissing ends the list there.
     static engine::Animation* animationOfFrames(const std::string& format, int from, int to, float delay,

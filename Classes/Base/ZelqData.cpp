@@ -449,6 +449,8 @@ CommonDialog* ZelqData::showPaySecondCon(int price, const EventData::CallBack& o
     });
 }
 
+int ZelqData::getTiliRefillPrice(int stamina) { return stamina >= 5 ? 0 : (5 - std::max(stamina, 0)) * 10; }
+
 CommonDialog* ZelqData::showTiliShortBox(engine::Node* parent, const EventData::CallBack& ok) {
     CommonDialog* box = CommonDialog::create();
     if (!box || !parent) return nullptr;
@@ -456,8 +458,10 @@ CommonDialog* ZelqData::showTiliShortBox(engine::Node* parent, const EventData::
     box->setButtonColorAndText(CommonDialog::COLOR_GREEN,
                                engine::Sprite::createWithSpriteFrameName("ui_wenzi_goumaitili.png"),
                                CommonDialog::POS_OK, true);
-    box->setRichText(getLanguageText("tilinotenough"), engine::Vec2(430, 178), engine::Size(480, 100), 30, "Arial",
-                     engine::Vec2::ZERO);
+    // The refill's price is told before anything is charged.
+    const int price = getTiliRefillPrice(m_userData ? m_userData->m_strength : 0);
+    box->setRichText(getLanguageText("tilinotenough") + "\n" + formatLanguageText("tilirefillprice", {price}),
+                     engine::Vec2(430, 178), engine::Size(480, 100), 30, "Arial", engine::Vec2::ZERO);
     box->m_okCallBack = ok;
     EventData* record = EventData::create();
     record->m_dialogId = 20006;

@@ -254,8 +254,10 @@ public:
     }
     CommonDialog* showPaySecondConTxt(int price, const EventData::CallBack& ok, const std::string& key = "",
                                       const EventData::CallBack& close = EventData::CallBack());
-    // The run starters' not-enough-stamina box on `parent`: the "tilinotenough" text, a close cross
-    // and a buy-stamina button that runs the member on the target.
+    // Diamonds for a stamina refill at stamina s: (5 - s) x 10, 0 when full.
+    static int getTiliRefillPrice(int stamina);
+    // The run starters' not-enough-stamina box on `parent`: the "tilinotenough" text with the
+    // refill's price, a close cross and a buy-stamina button that runs the member on the target.
     template <typename M, typename T>
     CommonDialog* showTiliShortBox(engine::Node* parent, void (M::*ok)(), T* target) {
         return showTiliShortBox(parent, EventData::CallBack(target, ok));

@@ -56,7 +56,8 @@ bool DailyRewardItem::init() {
         engine::Sprite* text = Tools::spriteOfFrame(caption);
         text->setPosition(engine::Vec2(size.width / 2 + captionOffset.x, captionOffset.y - size.height / 2));
         mark->addChild(text);
-        m_holder->addChild(mark, 4);
+        // Under the day title, which stays readable.
+        m_holder->addChild(mark, 1);
         return mark;
     };
     m_claimedMark = ribbon("ui_gonggong_jiaodai_lanse.png", "ui_wenzi_yiling.png", engine::Vec2(6, 82));

@@ -782,11 +782,19 @@ void EndlessDialog::setGameData() {
         SceneManager::getInstance()->changeScene(SceneManager::TAG_MAIN);
 }
 
-void EndlessDialog::notifyTiliNotEnough() { ZelqData::getInstance()->showTiliShortBox(this, &EndlessDialog::purchaseTili, this); }
+void EndlessDialog::notifyTiliNotEnough() {
+    // The box tells the refill's price; its OK buys at exactly that price.
+    m_refillPrice = ZelqData::getTiliRefillPrice(profile() ? profile()->m_strength : 0);
+    ZelqData::getInstance()->showTiliShortBox(this, &EndlessDialog::purchaseTili, this);
+}
 
 void EndlessDialog::purchaseTili() { payCallBack(); }
 
-void EndlessDialog::payCallBack() { GameHttps::getInstance()->postNotification("PURCHASE_TILI", nullptr); }
+void EndlessDialog::payCallBack() {
+    EventData* request = EventData::create();
+    request->m_param1 = m_refillPrice;
+    GameHttps::getInstance()->postNotification("PURCHASE_TILI", request);
+}
 
 void EndlessDialog::setData(engine::Ref*) {
     if (m_headButton) {

@@ -95,6 +95,8 @@ public:
     void notifyTiliNotEnough();
     void purchaseTili();
     void payCallBack();
+    // The refill price the last shortage box showed.
+    int m_refillPrice = 0;
 
     // Buttons.
     void onClose();

@@ -1,5 +1,6 @@
 #include "competition/HonorRankList.h"
 
+#include "Base/Tools.h"
 #include "competition/HonorRankItem.h"
 
 HonorRankList* HonorRankList::create() { return engine::createWithInit<HonorRankList>(); }
@@ -39,14 +40,8 @@ void HonorRankList::setTableView(const engine::Size& viewSize, const engine::Siz
     if (m_count == 0) return;
     engine::TableView* table = getTableView();
     if (!table) {
-        table = engine::TableView::create(this, viewSize);
+        table = Tools::listTableView(this, this, viewSize);
         if (!table) return;
-        table->setDirection(engine::ScrollView::Direction::VERTICAL);
-        table->ignoreAnchorPointForPosition(false);
-        table->setAnchorPoint(engine::Vec2::ZERO);
-        table->setPosition(engine::Vec2::ZERO);
-        table->setVerticalFillOrder(engine::TableView::VerticalFillOrder::TOP_DOWN);
-        table->setDelegate(this);
         addChild(table, 1, TABLE_TAG);
     }
     table->reloadData();

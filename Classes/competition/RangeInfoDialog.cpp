@@ -83,15 +83,18 @@ bool RangeInfoDialog::init() {
     title->setPosition(engine::Vec2(632, 660));
     m_content->addChild(title, 5);
 
+    // The panel and the text lie on the frame, above its border picture: placed in the holder at
+    // the frame's coordinates.
+    const engine::Vec2 frameOrigin(640 - 1088 / 2.0f, 360 - 610 / 2.0f);
     m_panel = Tools::nineSliceOfFrame("ui_gonggong_candankuang1_9s.png");
     m_panel->setPreferredSize(engine::Size(1010, 530));
-    m_panel->setPosition(engine::Vec2(544, 297));
-    frame->addChild(m_panel, 3);
+    m_panel->setPosition(frameOrigin + engine::Vec2(544, 297));
+    m_content->addChild(m_panel, 3);
 
     engine::Sprite* text = engine::Sprite::create("ui/wenzi/ui_gonggong_jinjie.png");
     text->setAnchorPoint(engine::Vec2(0, 0.5f));
-    text->setPosition(engine::Vec2(93, 468));
-    frame->addChild(text, 4);
+    text->setPosition(frameOrigin + engine::Vec2(93, 468));
+    m_content->addChild(text, 4);
     const int cups = ZelqData::getInstance()->m_userData ? ZelqData::getInstance()->m_userData->m_cup : 0;
     engine::Sprite* held = Tools::spriteOfFrame("ui_gonggong_chengjiuanniu.png");
     held->setPosition(engine::Vec2(516, 182));

@@ -118,11 +118,6 @@ int MainSceneUI::strength() const {
     return user ? user->m_strength : 0;
 }
 
-int MainSceneUI::refillPrice(int stamina) {
-    if (stamina >= MAX_TILI) return 0;
-    return (MAX_TILI - std::max(stamina, 0)) * TILI_PRICE;
-}
-
 void MainSceneUI::buildBar() {
     GameUserData* user = profile();
     Tools* tools = Tools::getInstance();
@@ -359,14 +354,14 @@ void MainSceneUI::purchaseTili(int kind) {
         data->showUITips("ui_gonggong_fuchuang_jinglichongpei.png");
         return;
     }
-    data->showPaySecondCon(refillPrice(stamina), &MainSceneUI::purchaseCallBack, this, "erciqueren");
+    data->showPaySecondCon(ZelqData::getTiliRefillPrice(stamina), &MainSceneUI::purchaseCallBack, this, "erciqueren");
 }
 
 void MainSceneUI::purchaseCallBack() {
     GameUserData* user = profile();
     if (!user) return;
     ZelqData* data = ZelqData::getInstance();
-    const int price = refillPrice(user->m_strength);
+    const int price = ZelqData::getTiliRefillPrice(user->m_strength);
     if (user->m_diamond < price) {
         EventData* request = EventData::create();
         request->m_dialogId = kMessageBox;
@@ -391,7 +386,17 @@ void MainSceneUI::purchaseCallBack() {
     data->showUITips("ui_gonggong_fuchuang_goumaichengong.png");
 }
 
-void MainSceneUI::onPurchaseTili(engine::Ref*) { purchaseCallBack(); }
+void MainSceneUI::onPurchaseTili(engine::Ref* object) {
+    // A shortage box names the price it showed: a refill that costs something else by now (a
+    // point came back meanwhile) is asked for again rather than charged unseen.
+    auto* request = dynamic_cast<EventData*>(object);
+    GameUserData* user = profile();
+    if (request && request->m_param1 >= 0 && user && request->m_param1 != ZelqData::getTiliRefillPrice(user->m_strength)) {
+        purchaseTili(0);
+        return;
+    }
+    purchaseCallBack();
+}
 
 void MainSceneUI::onTiliUpdate(engine::Ref*) { setCurrentTili(strength()); }
 

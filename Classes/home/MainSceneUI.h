@@ -26,8 +26,6 @@ public:
     static constexpr int TAG_COUNT = 24;
     static constexpr int TAG_BAR = 25;
     static constexpr int MAX_TILI = 5;
-    // Diamonds for each missing point of a refill.
-    static constexpr int TILI_PRICE = 10;
 
     ENGINE_CREATE_FUNC(MainSceneUI)
     MainSceneUI() = default;
@@ -68,8 +66,6 @@ public:
     // The payTips box's OK: the recharge dialog.
     void openRecharge();
 
-    // Price of a refill at stamina s: (5 - s) x 10 diamonds (0 when full or above).
-    static int refillPrice(int stamina);
 
     engine::Sprite* m_head = nullptr;
     engine::Label* m_nameLabel = nullptr;

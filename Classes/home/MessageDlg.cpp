@@ -1,8 +1,7 @@
 #include "home/MessageDlg.h"
 
-#include <algorithm>
-
 #include "Base/Button.h"
+#include "Base/ClaimLog.h"
 #include "Base/DialogManager.h"
 #include "Base/EventData.h"
 #include "Base/GameHttps.h"
@@ -29,8 +28,6 @@ const engine::Size kListView(410, 470);
 const engine::Size kCell(410, 150);
 const engine::Vec2 kSpinnerAt(940, 380);
 const char* const kRewardTable = "chapterRankReward.txt";
-// Claims remembered per player; older ones have long left the server's list.
-const unsigned kClaimsKept = 200;
 
 GameUserData* profile() { return ZelqData::getInstance()->m_userData; }
 
@@ -223,32 +220,9 @@ void MessageDlg::addFriend(int uid, int id) {
 
 int MessageDlg::rewardRow(int place) { return place >= 0 && place <= 10 ? place : OTHER_PLACES_ROW; }
 
-bool MessageDlg::isClaimed(int id) {
-    GameUserData* user = profile();
-    const Json::Value claims =
-        safeJson::objectFromText(engine::KeyValueStore::getInstance()->getStringForKey(CLAIMS_KEY));
-    if (!user || safeJson::memberText(claims, "uid") != user->m_uid) return false;
-    for (const Json::Value& claimed : safeJson::member(claims, "ids"))
-        if (safeJson::toInt(claimed, -1) == id) return true;
-    return false;
-}
+bool MessageDlg::isClaimed(int id) { return ClaimLog::has(CLAIMS_KEY, id); }
 
-void MessageDlg::markClaimed(int id) {
-    GameUserData* user = profile();
-    if (!user) return;
-    Json::Value claims = safeJson::objectFromText(engine::KeyValueStore::getInstance()->getStringForKey(CLAIMS_KEY));
-    Json::Value ids(Json::arrayValue);
-    if (safeJson::memberText(claims, "uid") == user->m_uid && safeJson::member(claims, "ids").isArray()) {
-        const Json::Value& old = claims["ids"];
-        const Json::ArrayIndex from = old.size() >= kClaimsKept ? old.size() - kClaimsKept + 1 : 0;
-        for (Json::ArrayIndex i = from; i < old.size(); ++i) ids.append(old[i]);
-    }
-    ids.append(id);
-    Json::Value record(Json::objectValue);
-    record["uid"] = user->m_uid;
-    record["ids"] = ids;
-    ZelqData::getInstance()->setNativeString(CLAIMS_KEY, Tools::getInstance()->JsonToString(record));
-}
+void MessageDlg::markClaimed(int id) { ClaimLog::add(CLAIMS_KEY, id); }
 
 void MessageDlg::getReward(int id, int, int place) {
     GameUserData* user = profile();

@@ -609,11 +609,20 @@ void TaskModeDlg::startGame() {
     SceneManager::getInstance()->changeScene(SceneManager::TAG_LOADING);
 }
 
-void TaskModeDlg::notifyTiliNotEnough() { ZelqData::getInstance()->showTiliShortBox(this, &TaskModeDlg::purchaseTili, this); }
+void TaskModeDlg::notifyTiliNotEnough() {
+    // The box tells the refill's price; its OK buys at exactly that price.
+    GameUserData* user = ZelqData::getInstance()->m_userData;
+    m_refillPrice = ZelqData::getTiliRefillPrice(user ? user->m_strength : 0);
+    ZelqData::getInstance()->showTiliShortBox(this, &TaskModeDlg::purchaseTili, this);
+}
 
 void TaskModeDlg::purchaseTili() { payCallBack(); }
 
-void TaskModeDlg::payCallBack() { GameHttps::getInstance()->postNotification("PURCHASE_TILI", nullptr); }
+void TaskModeDlg::payCallBack() {
+    EventData* request = EventData::create();
+    request->m_param1 = m_refillPrice;
+    GameHttps::getInstance()->postNotification("PURCHASE_TILI", request);
+}
 
 void TaskModeDlg::onHeadClick() {
     Tools::getInstance()->playEffect("sound/voice/20.ogg", false, 0.8f);

@@ -64,6 +64,8 @@ public:
     void notifyTiliNotEnough();
     void purchaseTili();
     void payCallBack();
+    // The refill price the last stamina box showed.
+    int m_refillPrice = 0;
     void onHeadClick();
     void close();
     // No screen calls it.

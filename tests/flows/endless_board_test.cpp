@@ -11,6 +11,7 @@
 #include "../game/BoardTestSupport.h"
 #include "Base/CommonDialog.h"
 #include "Base/LoadingScene.h"
+#include "Base/ZelqRichText.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Clock.h"
@@ -190,9 +191,18 @@ TEST_F(EndlessBoardFlow, WithoutStaminaNothingStarts) {
     cacheOpponents(0, list);
     EndlessDialog* board = openBoard(0);
 
-    // Honour tab: the stamina box at once, the start button still usable.
+    // Honour tab: the stamina box at once, telling the refill's price; the start button still usable.
     tapNode(board->m_startButton);
-    EXPECT_EQ(childrenOf<CommonDialog>(board).size(), 1u);
+    ASSERT_EQ(childrenOf<CommonDialog>(board).size(), 1u);
+    std::string shown;
+    std::function<void(engine::Node*)> collect = [&](engine::Node* node) {
+        if (auto* rich = dynamic_cast<ZelqRichText*>(node)) shown += rich->m_text;
+        for (engine::Node* child : node->getChildren()) collect(child);
+    };
+    collect(childrenOf<CommonDialog>(board)[0]);
+    EXPECT_NE(shown.find(ZelqData::getInstance()->formatLanguageText("tilirefillprice", {50})), std::string::npos)
+        << shown;
+    EXPECT_EQ(board->m_refillPrice, 50);
     EXPECT_TRUE(board->m_startButton->isEnabled());
     EXPECT_EQ(effectsPlayed("sound/53.ogg"), 0);
     childrenOf<CommonDialog>(board)[0]->removeFromParentAndCleanup(true);

@@ -101,10 +101,11 @@ TEST(FirstPlay, TheBundledScriptPlaysTheTutorialAndAnHonourRunAndQuitsInTheHub) 
     const int stage = report["stages"][1].asInt();
     EXPECT_TRUE(stage >= 0 && stage <= 2) << "the honour run plays the stage the training ground drew";
     // The tutorial's nine talks, its reward and result; the hub's arrival (the notice with the pet
-    // gift, then the login reward and its display); the board; the revive offer and the result.
+    // gift, then the login reward and its display); the board; the revive offer and the result;
+    // back in the hub after that first failed run, one gift pack is offered.
     Json::Value dialogs(Json::arrayValue);
     for (int i = 0; i < 9; ++i) dialogs.append(30011);
-    for (int id : {30010, 20002, 30008, 40013, 30007, 30010, 20003, 20001, 20002}) dialogs.append(id);
+    for (int id : {30010, 20002, 30008, 40013, 30007, 30010, 20003, 20001, 20002, 40012}) dialogs.append(id);
     EXPECT_EQ(report["dialogs"], dialogs) << where;
 
     // The honour run ended (the revive declined), was paid and reached the server.

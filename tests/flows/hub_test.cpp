@@ -291,6 +291,31 @@ TEST_F(HubFlow, ARefillWithoutEnoughDiamondsOnlyPointsToTheRecharge) {
     EXPECT_EQ(user()->m_strength, 5);
 }
 
+TEST_F(HubFlow, AShortageBoxBuysAtThePriceItShowedOrAsksAgain) {
+    setStamina(1, 300);
+    user()->m_diamond = 100;
+    ASSERT_NE(enterHub(), nullptr);
+    auto buyAt = [](int shownPrice) {
+        EventData* request = EventData::create();
+        request->m_param1 = shownPrice;
+        GameHttps::getInstance()->postNotification("PURCHASE_TILI", request);
+    };
+    // A point came back since the box showed 50: nothing is charged, the refill is asked for
+    // again with its price now.
+    user()->m_strength = 1;
+    buyAt(50);
+    EXPECT_EQ(user()->m_diamond, 100);
+    EXPECT_EQ(user()->m_strength, 1);
+    std::vector<CommonDialog*> confirm = boxes();
+    ASSERT_EQ(confirm.size(), 1u);
+    EXPECT_NE(confirm[0]->getPngContentByTag(40), nullptr) << "the box shows the price 40";
+    confirm[0]->removeFromParent();
+    // The price shown is the price charged.
+    buyAt(40);
+    EXPECT_EQ(user()->m_diamond, 60);
+    EXPECT_EQ(user()->m_strength, 5);
+}
+
 TEST_F(HubFlow, BuildingsOpenTheirDialogsAndCloseTheSettingsMenu) {
     ASSERT_NE(enterHub(), nullptr);
     harness().stepSeconds(1.0f);

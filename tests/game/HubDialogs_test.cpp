@@ -12,7 +12,11 @@
 #include "competition/RangeInfoDialog.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/widgets/TableView.h"
+#include "Base/GameAchievementData.h"
+#include "Base/GameConfigs.h"
+#include "Base/GamePieceData.h"
 #include "home/GameQuestionDialog.h"
+#include "home/MainAchievementDlg.h"
 #include "home/MessageDlg.h"
 
 namespace {
@@ -200,4 +204,45 @@ TEST_F(HubDialogs, TheHonourCountdownShowsDaysHoursMinutesAndSeconds) {
     EXPECT_EQ(HonorRank::countdownText(86400 + 3600 + 60 + 1), data->formatLanguageText("rank_time_fomat", {1, 1, 1, 1}));
     EXPECT_EQ(HonorRank::countdownText(0), data->formatLanguageText("rank_time_fomat", {0, 0, 0, 0}));
     EXPECT_EQ(HonorRank::countdownText(-5), data->formatLanguageText("rank_time_fomat", {0, 0, 0, 0}));
+}
+
+TEST_F(HubDialogs, AchievementsListClaimableRowsFirstAndGrantEachRewardOnce) {
+    engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+    store->setStringForKey("achievement.txt", R"({"columns": ["id", "name", "award", "awardType"], "data": [
+        ["1", "First", "500", "a"], ["2", "Second", "10", "b"], ["3", "Third", "5", "c"], ["4", "Fourth", "1", "d"],
+        ["5", "Fifth", "1", "a"]]})");
+    store->flush();
+    ZelqData::getInstance()->m_gameConfigs->initConfig();
+    // 1 in progress, 2 and 3 claimable, 4 claimed, 5 without a stored state (not listed).
+    user()->m_achievements->updateServerData(
+        R"([{"id":1,"status":0,"progress":3,"target":0},{"id":2,"status":1,"progress":5,"target":5},
+            {"id":3,"status":1,"progress":10,"target":10},{"id":4,"status":2,"progress":1,"target":1}])");
+    MainAchievementDlg::registerFactory();
+    MainAchievementDlg* dialog = openDialog<MainAchievementDlg>(MainAchievementDlg::DIALOG_ID);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<int> order;
+    for (const role_info& row : dialog->m_rows) order.push_back(row.id);
+    EXPECT_EQ(order, (std::vector<int>{2, 3, 1, 4}));
+    // A target of 0 (or the -1 of a missing one) shows an empty bar, never a division by zero.
+    EXPECT_EQ(HomeRoleInfoTableView::percentOf(3, 0), 0.0f);
+    EXPECT_EQ(HomeRoleInfoTableView::percentOf(3, -1), 0.0f);
+    EXPECT_EQ(HomeRoleInfoTableView::percentOf(5, 10), 50.0f);
+
+    user()->m_diamond = 0;
+    user()->m_pieces->updateById(7, 4);
+    dialog->roleListCallBack(2, 10, "b");
+    dialog->roleListCallBack(3, 5, "c");
+    EXPECT_EQ(user()->m_diamond, 10);
+    EXPECT_EQ(user()->m_pieces->getPieceById(7), 9) << "the fragments come on top of those held";
+    // Claimed rows move behind those in progress.
+    engine::NotificationCenter::getInstance()->postNotification("410013", nullptr);
+    order.clear();
+    for (const role_info& row : dialog->m_rows) order.push_back(row.id);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    // A list from the server that still says claimable grants nothing again.
+    user()->m_achievements->updateById(2, 1);
+    dialog->roleListCallBack(2, 10, "b");
+    EXPECT_EQ(user()->m_diamond, 10);
+    engine::NotificationCenter::getInstance()->postNotification("410013", nullptr);
+    EXPECT_EQ(dialog->m_rows[1].state, 2);
 }

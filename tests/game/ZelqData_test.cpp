@@ -390,7 +390,7 @@ TEST_F(ZelqDataTest, TheLanguageFileHoldsEveryIdTheGameLooksUp) {
     std::map<std::string, std::string> formats = {
         {"mingcheng", "s"}, {"chuxian", "s"}, {"jineng", "s"}, {"friendDelete", "s"}, {"jieshu", "dd"},
         {"age_sui", "d"}, {"level_up_msg", "ddd"}, {"unLock_msg", "ds"}, {"rank_time_fomat", "dddd"},
-        {"reward_get_sucess", "d"},
+        {"reward_get_sucess", "d"}, {"tilirefillprice", "d"},
     };
     std::set<std::string> ids;
     for (int type = 1; type <= 28; ++type) formats["taskdetail_" + std::to_string(type)] = "s";
