@@ -23,6 +23,7 @@
 #include "home/MessageDlg.h"
 #include "home/PetGiftDlg.h"
 #include "home/PropShowDlg.h"
+#include "home/RoomDialog.h"
 #include "home/TaskModeDlg.h"
 #include "home/ReNameDlg.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -77,6 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The honour board and the cup tiers.
     HonorRank::registerFactory();
     RangeInfoDialog::registerFactory();
+    RoomDialog::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

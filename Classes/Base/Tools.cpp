@@ -232,7 +232,8 @@ engine::Animation* Tools::animationOfFrames(const std::string& format, int from,
 }
 
 void Tools::addWindowFrame(engine::Node* front, engine::Node* back, const std::string& title,
-                           const engine::Vec2& titleAnchor, const engine::Vec2& titleAt, std::function<void()> onClose) {
+                           const engine::Vec2& titleAnchor, const engine::Vec2& titleAt, std::function<void()> onClose,
+                           const engine::Vec2& groundAt) {
     if (!front || !back) return;
     engine::Sprite* frame = engine::Sprite::create("ui/public/ui_kuang.png");
     frame->setPosition(engine::Vec2(640, 367));
@@ -250,7 +251,7 @@ void Tools::addWindowFrame(engine::Node* front, engine::Node* back, const std::s
     engine::NineSliceSprite* ground = nineSliceOfFrame("ui_gonggong_datankuang_di_9s.png");
     ground->setPreferredSize(engine::Size(1088, 610));
     ground->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    ground->setPosition(engine::Vec2(640, 360));
+    ground->setPosition(groundAt);
     back->addChild(ground, -2);
     const engine::Vec2 corners[4] = {{130, 610}, {1130, 610}, {140, 90}, {1140, 90}};
     char name[64];
