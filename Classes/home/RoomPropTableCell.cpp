@@ -18,11 +18,6 @@
 
 namespace {
 
-void setFrame(engine::Sprite* sprite, const std::string& frame) {
-    if (!sprite) return;
-    if (engine::SpriteFrame* found = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame))
-        sprite->setSpriteFrame(found);
-}
 
 struct Levels {
     int level;
@@ -101,7 +96,7 @@ void RoomPropTableCell::setData(const std::string& id) {
     ZelqCell::setData(id);
     const int tech = Tools::getInstance()->stringToInt(id);
     TechModel model(tech);
-    setFrame(m_portrait, model.getPortrayImageRes(tech));
+    m_portrait->setSpriteFrame(model.getPortrayImageRes(tech));
     const Levels levels = levelsOf(tech);
     m_description->setString(model.getpropDes(tech, levels.level));
     refreshView(nullptr);
@@ -117,8 +112,8 @@ void RoomPropTableCell::refreshView(engine::Ref*) {
 
 void RoomPropTableCell::setBtnState(bool enabled) {
     m_button->setEnabled(enabled);
-    setFrame(m_button, enabled ? "ui_gonggong_daanniu_lvse.png" : "ui_gonggong_daanniu_huise.png");
-    setFrame(m_caption, enabled ? "ui_wenzi-shengji.png" : "ui_gonggong_max-dengji.png");
+    m_button->setSpriteFrame(enabled ? "ui_gonggong_daanniu_lvse.png" : "ui_gonggong_daanniu_huise.png");
+    m_caption->setSpriteFrame(enabled ? "ui_wenzi-shengji.png" : "ui_gonggong_max-dengji.png");
 }
 
 void RoomPropTableCell::upLevelHandler() {
