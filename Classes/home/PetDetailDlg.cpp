@@ -9,7 +9,6 @@
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/nodes/SpriteFrameCache.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/nodes/SpriteFrameCache.h"
 
 namespace {
 

@@ -29,7 +29,6 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrame.h"
-#include "engine/nodes/SpriteFrameCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/widgets/ScrollView.h"
 
