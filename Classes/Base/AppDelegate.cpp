@@ -22,6 +22,7 @@
 #include "engine/platform/GLView.h"
 #include "home/GameQuestionDialog.h"
 #include "home/GoodsShowDlg.h"
+#include "home/HomeBuyDrugDlg.h"
 #include "home/HomeDlg.h"
 #include "home/HomePetLabel.h"
 #include "home/LevelUpDlg.h"
@@ -87,6 +88,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GoodsShowDlg::registerFactory();
     PropExplainDlg::registerFactory();
     HomePetLabel::registerFactory();
+    HomeBuyDrugDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

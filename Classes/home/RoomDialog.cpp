@@ -74,33 +74,18 @@ void RoomDialog::addBg() {
     m_tabs->onTabEvent(this, &RoomDialog::onTabHander);
 }
 
-namespace {
-
-// A horizontal list over the data in the layer, its lower left corner at (140, 85).
-ZelqTableView* addList(engine::Layer* layer, TableData* data) {
-    ZelqTableView* list = ZelqTableView::create(data, data->m_tableSize);
-    list->setDirection(engine::ScrollView::Direction::HORIZONTAL);
-    list->setDelegate(data);
-    list->reloadData();
-    list->setPosition(engine::Vec2(140, 85));
-    layer->addChild(list);
-    return list;
-}
-
-}  // namespace
-
 void RoomDialog::initPropList() {
     if (m_propData) m_propData->release();
     m_propData = RoomPropTableData::create();
     m_propData->retain();
-    m_propList = addList(m_propsLayer, m_propData);
+    m_propList = m_propData->addHorizontalList(m_propsLayer, engine::Vec2(140, 85));
 }
 
 void RoomDialog::initCollectList() {
     if (m_collectData) m_collectData->release();
     m_collectData = RoomCollectTableData::create();
     m_collectData->retain();
-    m_collectList = addList(m_collectLayer, m_collectData);
+    m_collectList = m_collectData->addHorizontalList(m_collectLayer, engine::Vec2(140, 85));
 }
 
 void RoomDialog::onTabHander(int tab) {
