@@ -9,6 +9,8 @@
 #include "Base/RoleModel.h"
 #include "Base/ZelqData.h"
 #include "Base/ZelqMD5.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
 #include "engine/base/JsonText.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -229,6 +231,17 @@ engine::Animation* Tools::animationOfFrames(const std::string& format, int from,
     }
     animation->setDelayPerUnit(delay);
     return animation;
+}
+
+void Tools::playOnceThenHide(engine::Sprite* sprite, engine::Animation* animation) {
+    if (!sprite) return;
+    sprite->stopAllActions();
+    if (!animation || animation->getFrameCount() == 0) {
+        sprite->setVisible(false);
+        return;
+    }
+    sprite->setVisible(true);
+    sprite->runAction(engine::Sequence::create(engine::Animate::create(animation), engine::Hide::create()));
 }
 
 void Tools::addWindowFrame(engine::Node* front, engine::Node* back, const std::string& title,

@@ -715,20 +715,8 @@ void HomeDlg::switchPetHandler() {
 void HomeDlg::petAnimationplayCallBack(engine::Ref* event) { m_showcase.onEvent(m_petPlayer, event); }
 
 void HomeDlg::showLvlUpEffect(int) {
-    engine::Sprite* sprites[2] = {m_upEffect, m_downEffect};
-    const char* const formats[2] = {"petUpEf%d.png", "petDownEf%d.png"};
-    for (int i = 0; i < 2; ++i) {
-        engine::Sprite* sprite = sprites[i];
-        if (!sprite) continue;
-        sprite->stopAllActions();
-        sprite->setVisible(true);
-        engine::Animation* animation = Tools::animationOfFrames(formats[i], 0, 9, 0.1f);
-        if (animation->getFrameCount() == 0) {
-            sprite->setVisible(false);
-            continue;
-        }
-        sprite->runAction(engine::Sequence::create(engine::Animate::create(animation), engine::Hide::create()));
-    }
+    Tools::playOnceThenHide(m_upEffect, Tools::animationOfFrames("petUpEf%d.png", 0, 9, 0.1f));
+    Tools::playOnceThenHide(m_downEffect, Tools::animationOfFrames("petDownEf%d.png", 0, 9, 0.1f));
 }
 
 // ---- Handlers ----
