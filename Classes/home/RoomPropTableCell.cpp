@@ -18,6 +18,14 @@
 namespace {
 
 
+// The effect text stays inside the card: a long one is drawn smaller.
+void setDescription(engine::Label* label, const std::string& text, float width) {
+    label->setScale(1.0f);
+    label->setString(text);
+    const float drawn = label->getContentSize().width;
+    if (drawn > width) label->setScale(width / drawn);
+}
+
 struct Levels {
     int level;
     int max;
@@ -97,7 +105,7 @@ void RoomPropTableCell::setData(const std::string& id) {
     TechModel model(tech);
     m_portrait->setSpriteFrame(model.getPortrayImageRes(tech));
     const Levels levels = levelsOf(tech);
-    m_description->setString(model.getpropDes(tech, levels.level));
+    setDescription(m_description, model.getpropDes(tech, levels.level), m_card->getContentSize().width - 20);
     refreshView(nullptr);
 }
 
@@ -140,7 +148,7 @@ void RoomPropTableCell::upLevelHandler() {
     centre->postNotification("41009", nullptr);
     data->showUITips("ui_gonggong_fuchuang_jinjiechenggong.png", ZelqData::TIP_PICTURE, 0);
     tools->playEffect("sound/31.ogg", false, 0.8f);
-    m_description->setString(TechModel(id).getpropDes(id, levels.level + 1));
+    setDescription(m_description, TechModel(id).getpropDes(id, levels.level + 1), m_card->getContentSize().width - 20);
 }
 
 void RoomPropTableCell::goShop() {
