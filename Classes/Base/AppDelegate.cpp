@@ -6,16 +6,14 @@
 #include "Base/UpdateNoticeDlg.h"
 #include "Base/ZelqLogoScene.h"
 #include "competition/BigGiftDlg.h"
-#include "competition/OnSaleDlg.h"
-#include "competition/RechargeDialog.h"
-#include "competition/Shop.h"
 #include "competition/ChallengeConfirmDialog.h"
 #include "competition/DailyReward.h"
 #include "competition/EndlessDialog.h"
-#include "home/HomeDlg.h"
 #include "competition/HonorRank.h"
 #include "competition/HonorReward.h"
+#include "competition/OnSaleDlg.h"
 #include "competition/RangeInfoDialog.h"
+<<<<<<< HEAD
 #include "home/GameQuestionDialog.h"
 #include "home/LevelUpDlg.h"
 #include "home/LockSceneTip.h"
@@ -26,12 +24,32 @@
 #include "home/PropShowDlg.h"
 #include "home/TaskModeDlg.h"
 #include "home/ReNameDlg.h"
+=======
+#include "competition/RechargeDialog.h"
+#include "competition/Shop.h"
+>>>>>>> issue-25
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/GLView.h"
+#include "home/GameQuestionDialog.h"
+#include "home/GoodsShowDlg.h"
+#include "home/HomeBuyDrugDlg.h"
+#include "home/HomeDlg.h"
+#include "home/HomePetLabel.h"
+#include "home/LevelUpDlg.h"
+#include "home/LockSceneTip.h"
+#include "home/MainScene.h"
+#include "home/MessageDlg.h"
+#include "home/PetDetailDlg.h"
+#include "home/PetGiftDlg.h"
+#include "home/PropExplainDlg.h"
+#include "home/PropShowDlg.h"
+#include "home/ReNameDlg.h"
+#include "home/RoomDialog.h"
+#include "home/TaskModeDlg.h"
 #include "run/GameResultDialog.h"
 #include "run/GameUserPropsDlg.h"
 #include "run/GuideDescDlg.h"
@@ -82,6 +100,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The honour board and the cup tiers.
     HonorRank::registerFactory();
     RangeInfoDialog::registerFactory();
+    RoomDialog::registerFactory();
+    PetDetailDlg::registerFactory();
+    GoodsShowDlg::registerFactory();
+    PropExplainDlg::registerFactory();
+    HomePetLabel::registerFactory();
+    HomeBuyDrugDlg::registerFactory();
     SceneManager::registerScene(SceneManager::TAG_LOGO, &ZelqLogoScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_LOADING, &LoadingScene::createScene);
     SceneManager::registerScene(SceneManager::TAG_MAIN, &MainScene::createScene);

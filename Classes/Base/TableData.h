@@ -9,6 +9,8 @@
 #include "engine/base/Types.h"
 #include "engine/widgets/TableView.h"
 
+class ZelqTableView;
+
 class TableData : public engine::TableViewDataSource, public engine::TableViewDelegate, public engine::Ref {
 public:
     ~TableData() override = default;
@@ -31,6 +33,10 @@ public:
     void tableCellHighlight(engine::TableView* table, engine::TableViewCell* cell) override;
     void tableCellUnhighlight(engine::TableView* table, engine::TableViewCell* cell) override;
     void tableCellWillRecycle(engine::TableView* table, engine::TableViewCell* cell) override;
+
+    // A horizontal list view over this data (of its table size, this as its delegate), loaded and
+    // placed at `at` in `parent`. The view does not own the data: the caller keeps it alive.
+    ZelqTableView* addHorizontalList(engine::Node* parent, const engine::Vec2& at);
 
     // The text of a row, or an empty text past the ends.
     const std::string& itemAt(ssize_t idx) const;

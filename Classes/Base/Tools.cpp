@@ -9,6 +9,8 @@
 #include "Base/RoleModel.h"
 #include "Base/ZelqData.h"
 #include "Base/ZelqMD5.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
 #include "engine/base/JsonText.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -246,8 +248,20 @@ engine::Animation* Tools::animationOfFrames(const std::string& format, int from,
     return animation;
 }
 
+void Tools::playOnceThenHide(engine::Sprite* sprite, engine::Animation* animation) {
+    if (!sprite) return;
+    sprite->stopAllActions();
+    if (!animation || animation->getFrameCount() == 0) {
+        sprite->setVisible(false);
+        return;
+    }
+    sprite->setVisible(true);
+    sprite->runAction(engine::Sequence::create(engine::Animate::create(animation), engine::Hide::create()));
+}
+
 void Tools::addWindowFrame(engine::Node* front, engine::Node* back, const std::string& title,
-                           const engine::Vec2& titleAnchor, const engine::Vec2& titleAt, std::function<void()> onClose) {
+                           const engine::Vec2& titleAnchor, const engine::Vec2& titleAt, std::function<void()> onClose,
+                           const engine::Vec2& groundAt) {
     if (!front || !back) return;
     engine::Sprite* frame = engine::Sprite::create("ui/public/ui_kuang.png");
     frame->setPosition(engine::Vec2(640, 367));
@@ -265,7 +279,7 @@ void Tools::addWindowFrame(engine::Node* front, engine::Node* back, const std::s
     engine::NineSliceSprite* ground = nineSliceOfFrame("ui_gonggong_datankuang_di_9s.png");
     ground->setPreferredSize(engine::Size(1088, 610));
     ground->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    ground->setPosition(engine::Vec2(640, 360));
+    ground->setPosition(groundAt);
     back->addChild(ground, -2);
     const engine::Vec2 corners[4] = {{130, 610}, {1130, 610}, {140, 90}, {1140, 90}};
     char name[64];

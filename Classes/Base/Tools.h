@@ -68,12 +68,14 @@ public:
     // missing frame is skipped, or with stopAtMissing ends the list there.
     static engine::Animation* animationOfFrames(const std::string& format, int from, int to, float delay,
                                                 bool stopAtMissing = false, int step = 1);
+    // Shows the sprite, plays the animation on it once and hides it again (at once without frames).
+    static void playOnceThenHide(engine::Sprite* sprite, engine::Animation* animation);
     // The big window of the home screens: on `front` the frame picture, the title (its anchor point
     // at `titleAt`) and the close button (running onClose) at the top right; on `back` the window's
-    // ground and its four corner ornaments.
+    // ground (centred at groundAt) and its four corner ornaments.
     static void addWindowFrame(engine::Node* front, engine::Node* back, const std::string& title,
                                const engine::Vec2& titleAnchor, const engine::Vec2& titleAt,
-                               std::function<void()> onClose);
+                               std::function<void()> onClose, const engine::Vec2& groundAt = engine::Vec2(640, 360));
     engine::Sprite* getCurrentHeadSprite();
     engine::Sprite* getHeadSpriteForUid(int uid);
     std::string formatHeadUrlToKey(const std::string& url);

@@ -90,11 +90,6 @@ engine::NineSliceSprite* clearPanel(engine::Node* parent, const engine::Size& si
     return panel;
 }
 
-void setFrame(engine::Sprite* sprite, const std::string& frame) {
-    if (!sprite) return;
-    if (engine::SpriteFrame* found = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame))
-        sprite->setSpriteFrame(found);
-}
 
 // A point given in the dialog's space as a point on a level board standing at its shown place.
 engine::Vec2 boardPoint(engine::Node* board, float x, float y) {
@@ -534,16 +529,16 @@ void HomeDlg::onTouchEnded(engine::Touch* touch, engine::Event*) {
 
 void HomeDlg::showRow(Button* button, engine::Sprite* icon, engine::Label* price, bool belowMax, int priceType) {
     if (!button) return;
-    setFrame(button, belowMax ? kUpGreen : kUpGrey);
+    button->setSpriteFrame(belowMax ? kUpGreen : kUpGrey);
     button->setEnabled(belowMax);
     price->setVisible(belowMax);
     engine::Node* board = icon->getParent();
     if (belowMax) {
-        setFrame(icon, priceType ? kDiamond : kGold);
+        icon->setSpriteFrame(priceType ? kDiamond : kGold);
         icon->setScale(priceType ? 0.6f : 0.8f);
         icon->setPositionX(boardPoint(board, 615, 0).x);
     } else {
-        setFrame(icon, kMax);
+        icon->setSpriteFrame(kMax);
         icon->setScale(1.2f);
         icon->setPositionX(boardPoint(board, 635, 0).x);
     }
@@ -572,20 +567,20 @@ void HomeDlg::setData() {
     m_scoreBonus->setString(tools->intToString(score));
     m_scorePercent->setPositionX(score < 10 ? 145 : 166);
     m_lifeBonus->setString(tools->intToString(role.getLifePlus()));
-    setFrame(m_roleName, role.getNameRes());
-    setFrame(m_roleSkillName, role.getSkillName());
-    setFrame(m_roleSkillInfo, role.getJiNeng());
-    setFrame(m_roleStomp, role.getCaita());
+    m_roleName->setSpriteFrame(role.getNameRes());
+    m_roleSkillName->setSpriteFrame(role.getSkillName());
+    m_roleSkillInfo->setSpriteFrame(role.getJiNeng());
+    m_roleStomp->setSpriteFrame(role.getCaita());
     const int maxLvl = role.getMaxLvl();
     showRow(m_lifeButton, m_lifeIcon, m_lifePriceLabel, m_lifeLvl < maxLvl, m_lifePriceType);
     showRow(m_skillButton, m_skillIcon, m_skillPriceLabel, m_skillLvl < maxLvl, m_skillPriceType);
     const bool roleBelowMax = m_lifeLvl < maxLvl || m_skillLvl < maxLvl;
-    setFrame(m_roleOneKey, roleBelowMax ? kOneKey : kOneKeyDone);
+    m_roleOneKey->setSpriteFrame(roleBelowMax ? kOneKey : kOneKeyDone);
     m_roleOneKey->setEnabled(roleBelowMax);
     m_roleOneKeyGlow->setVisible(roleBelowMax);
     if (!m_roleOwned) {
-        setFrame(m_lifeButton, kUpGrey);
-        setFrame(m_skillButton, kUpGrey);
+        m_lifeButton->setSpriteFrame(kUpGrey);
+        m_skillButton->setSpriteFrame(kUpGrey);
         m_lifeButton->setEnabled(false);
         m_skillButton->setEnabled(false);
         m_roleOneKey->setEnabled(false);
@@ -603,16 +598,16 @@ void HomeDlg::setData() {
     m_petLvl = pet.getCurrentLevel(m_showPetId);
     m_petPrice = pet.getneedCoin(m_showPetId, m_petLvl);
     m_petPriceType = pet.getNextLvlPriceType(m_showPetId, m_petLvl);
-    setFrame(m_petSkillIcon, pet.getPetIconRes(m_showPetId));
-    setFrame(m_petName, pet.getNameImgRes(m_showPetId));
-    setFrame(m_petSkillPicture, pet.getSkillDetailRes());
-    setFrame(m_petTerrainPicture, pet.getPerspectiveDetailRes());
+    m_petSkillIcon->setSpriteFrame(pet.getPetIconRes(m_showPetId));
+    m_petName->setSpriteFrame(pet.getNameImgRes(m_showPetId));
+    m_petSkillPicture->setSpriteFrame(pet.getSkillDetailRes());
+    m_petTerrainPicture->setSpriteFrame(pet.getPerspectiveDetailRes());
     for (int i = 0; i < LEVEL_MAX; ++i) m_petPips[static_cast<size_t>(i)]->setVisible(i < m_petLvl);
     m_petPriceLabel->setString("x" + tools->intToString(m_petPrice));
     petLvupInfo(m_showPetId, m_petLvl);
     const bool petBelowMax = m_petLvl < pet.getMaxLevel(m_showPetId) && m_petLvl < LEVEL_MAX;
     showRow(m_petButton, m_petIcon, m_petPriceLabel, petBelowMax, m_petPriceType);
-    setFrame(m_petOneKey, petBelowMax ? kOneKey : kOneKeyDone);
+    m_petOneKey->setSpriteFrame(petBelowMax ? kOneKey : kOneKeyDone);
     m_petOneKey->setEnabled(petBelowMax);
     m_petOneKeyGlow->setVisible(petBelowMax);
     m_petOneKey->setColor(engine::Color3B(255, 255, 255));
@@ -620,7 +615,7 @@ void HomeDlg::setData() {
         m_petOneKey->setEnabled(false);
         m_petOneKey->setColor(engine::Color3B(100, 100, 100));
         m_petOneKeyGlow->setVisible(false);
-        setFrame(m_petButton, kUpGrey);
+        m_petButton->setSpriteFrame(kUpGrey);
         m_petButton->setEnabled(false);
     }
     setBottomBtn();
@@ -648,7 +643,7 @@ void HomeDlg::setBottomBtn() {
         if (current) {
             m_bottomButton->setVisible(false);
             m_currentMark->setVisible(true);
-            setFrame(m_currentMark, roleTab ? "ui_gonggong_dangqianchuzhan.png" : "ui_gonggong_dangqianxiedai.png");
+            m_currentMark->setSpriteFrame(roleTab ? "ui_gonggong_dangqianchuzhan.png" : "ui_gonggong_dangqianxiedai.png");
         } else {
             m_bottomButton->setVisible(true);
             m_bottomButton->setSurfacePng("ui_wenzi_jihui.png");
@@ -669,7 +664,7 @@ void HomeDlg::setBottomBtn() {
     }
     m_bottomButton->setVisible(true);
     m_priceGroup->setVisible(true);
-    setFrame(m_priceIcon, priceType == 1 ? kDiamond : kGold);
+    m_priceIcon->setSpriteFrame(priceType == 1 ? kDiamond : kGold);
     m_priceIcon->setScale(priceType == 1 ? 0.55f : 0.8f);
     m_priceLabel->setScale(priceType == 1 ? 1.0f : 0.7f);
     m_priceLabel->setString("x" + tools->intToString(price));
@@ -720,20 +715,8 @@ void HomeDlg::switchPetHandler() {
 void HomeDlg::petAnimationplayCallBack(engine::Ref* event) { m_showcase.onEvent(m_petPlayer, event); }
 
 void HomeDlg::showLvlUpEffect(int) {
-    engine::Sprite* sprites[2] = {m_upEffect, m_downEffect};
-    const char* const formats[2] = {"petUpEf%d.png", "petDownEf%d.png"};
-    for (int i = 0; i < 2; ++i) {
-        engine::Sprite* sprite = sprites[i];
-        if (!sprite) continue;
-        sprite->stopAllActions();
-        sprite->setVisible(true);
-        engine::Animation* animation = Tools::animationOfFrames(formats[i], 0, 9, 0.1f);
-        if (animation->getFrameCount() == 0) {
-            sprite->setVisible(false);
-            continue;
-        }
-        sprite->runAction(engine::Sequence::create(engine::Animate::create(animation), engine::Hide::create()));
-    }
+    Tools::playOnceThenHide(m_upEffect, Tools::animationOfFrames("petUpEf%d.png", 0, 9, 0.1f));
+    Tools::playOnceThenHide(m_downEffect, Tools::animationOfFrames("petDownEf%d.png", 0, 9, 0.1f));
 }
 
 // ---- Handlers ----

@@ -29,7 +29,6 @@
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrame.h"
-#include "engine/nodes/SpriteFrameCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/widgets/ScrollView.h"
 
@@ -63,11 +62,6 @@ std::string numbered(const char* format, int n) {
     return name;
 }
 
-void setFrame(engine::Sprite* sprite, const std::string& frame) {
-    if (!sprite) return;
-    if (engine::SpriteFrame* found = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame))
-        sprite->setSpriteFrame(found);
-}
 
 engine::Sprite* loopingSprite(const char* format, int first, int last) {
     engine::Sprite* sprite = Tools::spriteOfFrame(numbered(format, first));
@@ -320,12 +314,12 @@ void TaskModeDlg::setAllLine(int limit, bool reveal) {
         }
         if (state == TaskModel::TASK_DONE || state == TaskModel::TASK_REWARDED) {
             base->setVisible(true);
-            setFrame(ring, kRingDone);
+            ring->setSpriteFrame(kRingDone);
             ring->setVisible(true);
             continue;
         }
         if (state != TaskModel::TASK_OPEN) continue;
-        setFrame(ring, kRingOpen);
+        ring->setSpriteFrame(kRingOpen);
         engine::Action* pulse = engine::RepeatForever::create(
             engine::Sequence::create(engine::ScaleTo::create(0.5f, 1.5f), engine::ScaleTo::create(0.5f, 1.0f)));
         pulse->setTag(kPulseTag);
@@ -421,7 +415,7 @@ void TaskModeDlg::setData(engine::Ref*) {
     const int t = data->getTaskId();
     TaskModel task(t);
     m_taskNumLabel->setString(std::to_string(t));
-    setFrame(m_headButton, RoleModel(data->getCurrentRole() + 1).getHeadRes());
+    m_headButton->setSpriteFrame(RoleModel(data->getCurrentRole() + 1).getHeadRes());
     playRoleIdle();
     const std::string icon = task.getTaskIconRes();
     const int type = task.getTaskTargetType();
@@ -431,22 +425,22 @@ void TaskModeDlg::setData(engine::Ref*) {
     m_taskPicture->setVisible(pictured);
     m_taskText->setVisible(!pictured);
     if (pictured) {
-        setFrame(m_taskIcon, icon);
+        m_taskIcon->setSpriteFrame(icon);
         m_taskIcon->setScale(type == 26 ? 0.45f : 0.9f);
         m_targetLabel->setString("x" + std::to_string(task.getTargetCount()));
         m_targetLabel->setPosition(type == 2 ? engine::Vec2(150, 115) : engine::Vec2(180, 110));
-        setFrame(m_taskPicture, task.getTaskDetailRes());
+        m_taskPicture->setSpriteFrame(task.getTaskDetailRes());
     } else {
         m_taskText->setString(task.getTaskDetail());
         m_taskText->enableOutline(engine::Color4B(82, 44, 5, 255), 1);
     }
     m_prizeLabel->setString("x" + std::to_string(task.getTaskPrideNum(t)));
     const bool diamonds = task.getTaskPrideType(t) != 0;
-    setFrame(m_prizeIcon, diamonds ? "ui_gonggong_zuanshi.png" : "ui_gonggong_youxiing_jinbi.png");
+    m_prizeIcon->setSpriteFrame(diamonds ? "ui_gonggong_zuanshi.png" : "ui_gonggong_youxiing_jinbi.png");
     m_prizeIcon->setScale(diamonds ? 0.7f : 1.0f);
     const int state = task.getTaskState(t);
     const bool done = state == TaskModel::TASK_DONE || state == TaskModel::TASK_REWARDED;
-    setFrame(m_stateSprite, done ? "ui_wenzi_yiwancheng.png" : "ui_wenzi_weiwancheng.png");
+    m_stateSprite->setSpriteFrame(done ? "ui_wenzi_yiwancheng.png" : "ui_wenzi_weiwancheng.png");
     // A finished task can be run again.
     if (m_startButton && !m_flyIcon) m_startButton->setEnabled(true);
     if (m_startStars) m_startStars->setVisible(true);
@@ -514,7 +508,7 @@ void TaskModeDlg::removeSwitchPet(const std::string& name) {
     plate->runAction(engine::Sequence::create(
         engine::ScaleTo::create(0.3f, 0.2f, 1.0f), engine::CallFunc::create([this, name, plate]() {
             if (m_petButton) {
-                if (!name.empty()) setFrame(m_petButton, name);
+                if (!name.empty()) m_petButton->setSpriteFrame(name);
                 m_petButton->runAction(engine::MoveBy::create(0.08f, engine::Vec2(-5, 0)));
             }
             if (m_petArrow) m_petArrow->setVisible(true);

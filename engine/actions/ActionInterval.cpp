@@ -228,6 +228,40 @@ void RotateBy::update(float t) {
     if (m_target) m_target->setRotation(m_start + m_delta * t);
 }
 
+OrbitCamera* OrbitCamera::create(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
+                                 float angleX, float deltaAngleX) {
+    return createWithInit<OrbitCamera>(duration, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
+}
+
+bool OrbitCamera::init(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
+                       float deltaAngleX) {
+    m_radius = radius;
+    m_deltaRadius = deltaRadius;
+    m_angleZ = angleZ;
+    m_deltaAngleZ = deltaAngleZ;
+    m_angleX = angleX;
+    m_deltaAngleX = deltaAngleX;
+    return initWithDuration(duration);
+}
+
+OrbitCamera* OrbitCamera::clone() const {
+    return OrbitCamera::create(m_duration, m_radius, m_deltaRadius, m_angleZ, m_deltaAngleZ, m_angleX, m_deltaAngleX);
+}
+
+OrbitCamera* OrbitCamera::reverse() const {
+    return OrbitCamera::create(m_duration, m_radius + m_deltaRadius, -m_deltaRadius, m_angleZ + m_deltaAngleZ,
+                               -m_deltaAngleZ, m_angleX + m_deltaAngleX, -m_deltaAngleX);
+}
+
+void OrbitCamera::update(float t) {
+    if (!m_target) return;
+    const double radians = (m_angleZ + m_deltaAngleZ * t) * M_PI / 180.0;
+    double width = std::cos(radians);
+    // A turn of exactly 90 degrees is edge-on, not a hair of the mirrored face.
+    if (std::fabs(width) < 1e-6) width = 0.0;
+    m_target->setScaleX(static_cast<float>(width) * m_target->getScaleY());
+}
+
 // ---- opacity and colour ----
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) { return createWithInit<FadeTo>(duration, opacity); }

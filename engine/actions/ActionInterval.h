@@ -384,6 +384,31 @@ private:
     float m_from = 0;
 };
 
+// A camera orbiting the node, drawn as the 2D projection of the turn: the turn about the node's
+// vertical axis goes from angleZ to angleZ + deltaAngleZ degrees and the node's width is scaled by
+// the cosine of the angle, so past 90 degrees the node shows mirrored (its back face). The node's
+// own scale is its vertical scale. The radius and the tilt (angleX) do not change an orthographic
+// projection of a flat node and are kept only for the reverse.
+class OrbitCamera : public ActionInterval {
+public:
+    static OrbitCamera* create(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
+                               float angleX, float deltaAngleX);
+    bool init(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
+              float deltaAngleX);
+    OrbitCamera* clone() const override;
+    // The same turn backwards: from the end angle back to the start.
+    OrbitCamera* reverse() const override;
+    void update(float t) override;
+
+private:
+    float m_radius = 0;
+    float m_deltaRadius = 0;
+    float m_angleZ = 0;
+    float m_deltaAngleZ = 0;
+    float m_angleX = 0;
+    float m_deltaAngleX = 0;
+};
+
 class ProgressFromTo : public ActionInterval {
 public:
     static ProgressFromTo* create(float duration, float fromPercent, float toPercent);

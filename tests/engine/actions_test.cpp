@@ -755,3 +755,45 @@ TEST_F(ActionAnimate, ShowsFramesByTimeOverItsLoopsAndRestoresTheOriginal) {
     EXPECT_EQ(sprite->getDisplayFrameObject(), frameList[2]);
     EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
 }
+
+// ---- orbit camera ----
+
+using OrbitCameraAction = ActionFixture;
+
+TEST_F(OrbitCameraAction, TheWidthFollowsTheCosineAndPast90DegreesTheNodeIsMirrored) {
+    struct Case {
+        float angleZ, deltaZ;
+        float t;
+        float widthScale;  // of the node's own scale 0.5
+    };
+    const Case cases[] = {
+        {0, 90, 0.0f, 0.5f},  {0, 90, 0.5f, 0.5f * std::cos(static_cast<float>(M_PI) / 4)}, {0, 90, 1.0f, 0.0f},
+        {0, 180, 1.0f, -0.5f}, {0, 180, 0.75f, 0.5f * std::cos(3 * static_cast<float>(M_PI) / 4)},
+        {90, -90, 1.0f, 0.5f}, {180, -180, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Node* card = addNode();
+        card->setScale(0.5f);
+        OrbitCamera* turn = OrbitCamera::create(1.0f, 0.5f, 0.5f, c.angleZ, c.deltaZ, 0, 0);
+        turn->startWithTarget(card);
+        turn->update(c.t);
+        EXPECT_NEAR(card->getScaleX(), c.widthScale, 1e-5) << c.angleZ << "+" << c.deltaZ << " at " << c.t;
+        EXPECT_FLOAT_EQ(card->getScaleY(), 0.5f);
+    }
+}
+
+TEST_F(OrbitCameraAction, ReversedItTurnsBackFromTheEndAndRunsThroughTheManager) {
+    OrbitCamera* half = OrbitCamera::create(0.5f, 0.5f, 0.5f, 0, 180, 0, 0);
+    OrbitCamera* back = half->reverse();
+    Node* card = addNode();
+    back->startWithTarget(card);
+    back->update(0.0f);
+    EXPECT_NEAR(card->getScaleX(), -1.0f, 1e-5);
+    back->update(1.0f);
+    EXPECT_NEAR(card->getScaleX(), 1.0f, 1e-5);
+
+    Node* other = addNode();
+    other->runAction(OrbitCamera::create(0.25f, 0.5f, 0.5f, 0, 90, 0, 0));
+    frames(30);
+    EXPECT_NEAR(other->getScaleX(), 0.0f, 1e-5) << "a quarter turn ends edge-on";
+}
