@@ -13,24 +13,11 @@
 #include "competition/HonorReward.h"
 #include "competition/OnSaleDlg.h"
 #include "competition/RangeInfoDialog.h"
-<<<<<<< HEAD
-#include "home/GameQuestionDialog.h"
-#include "home/LevelUpDlg.h"
-#include "home/LockSceneTip.h"
-#include "home/MainAchievementDlg.h"
-#include "home/MainScene.h"
-#include "home/MessageDlg.h"
-#include "home/PetGiftDlg.h"
-#include "home/PropShowDlg.h"
-#include "home/TaskModeDlg.h"
-#include "home/ReNameDlg.h"
-=======
 #include "competition/RechargeDialog.h"
 #include "competition/Shop.h"
->>>>>>> issue-25
 #include "engine/armature/ArmatureDataManager.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/GLView.h"
@@ -41,6 +28,7 @@
 #include "home/HomePetLabel.h"
 #include "home/LevelUpDlg.h"
 #include "home/LockSceneTip.h"
+#include "home/MainAchievementDlg.h"
 #include "home/MainScene.h"
 #include "home/MessageDlg.h"
 #include "home/PetDetailDlg.h"
@@ -53,10 +41,10 @@
 #include "run/GameResultDialog.h"
 #include "run/GameUserPropsDlg.h"
 #include "run/GuideDescDlg.h"
-#include "run/TavikTestDialog.h"
 #include "run/PauseDialog.h"
 #include "run/ReviviDialog.h"
 #include "run/RushRunScene.h"
+#include "run/TavikTestDialog.h"
 
 AppDelegate::AppDelegate() = default;
 
