@@ -102,8 +102,12 @@ void CommonDialog::fitTexts() {
 
     // The content label's words are centred in its box: what must fit is their own height.
     const auto wordsSize = [this] {
-        const engine::Size dims = m_contentLabel->getContentSize();
-        return engine::Size(dims.width, m_contentLabel->getStringNumLines() * m_contentLabel->getLineHeight());
+        // The widest line, as the label wraps them.
+        engine::Label* lines = engine::Label::createWithSystemFont(m_contentLabel->getString(), m_contentLabel->getSystemFontName(),
+                                                                   m_contentLabel->getSystemFontSize());
+        lines->setMaxLineWidth(m_contentLabel->getContentSize().width);
+        return engine::Size(lines->getContentSize().width,
+                            m_contentLabel->getStringNumLines() * m_contentLabel->getLineHeight());
     };
     if (m_contentLabel) {
         const engine::Size dims = m_contentLabel->getDimensions();

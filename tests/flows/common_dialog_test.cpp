@@ -356,9 +356,12 @@ TEST_F(CommonDialogFlow, TextsStayInsideTheBoxAndClearOfItsButtons) {
         } else {
             Label* label = box->m_contentLabel;
             ASSERT_NE(label, nullptr);
-            const float h = label->getStringNumLines() * label->getLineHeight();
-            runs.emplace_back(label->getPositionX() - label->getContentSize().width / 2, label->getPositionY() - h / 2,
-                              label->getContentSize().width, h);
+            // The words are centred in the label: their widest line and their lines' height.
+            Label* lines = Label::createWithSystemFont(label->getString(), label->getSystemFontName(),
+                                                       label->getSystemFontSize());
+            lines->setMaxLineWidth(label->getContentSize().width);
+            const float w = lines->getContentSize().width, h = label->getStringNumLines() * label->getLineHeight();
+            runs.emplace_back(label->getPositionX() - w / 2, label->getPositionY() - h / 2, w, h);
         }
         ASSERT_FALSE(runs.empty());
         for (const Rect& r : runs) {

@@ -60,6 +60,23 @@ protected:
             if ((button->getPositionY() > box->m_box->getContentSize().height / 2) == top) return button;
         return nullptr;
     }
+    // The box's words lie inside it and above its bottom buttons (wherever the opener asked for
+    // them, the box moves them in).
+    static void expectWordsInside(CommonDialog* box) {
+        Label* label = box->m_contentLabel;
+        ASSERT_NE(label, nullptr);
+        Label* lines = Label::createWithSystemFont(label->getString(), label->getSystemFontName(), label->getSystemFontSize());
+        lines->setMaxLineWidth(label->getContentSize().width);
+        const float halfW = lines->getContentSize().width / 2;
+        const float halfH = label->getStringNumLines() * label->getLineHeight() / 2;
+        const Size size = box->m_box->getContentSize();
+        EXPECT_GE(label->getPositionX() - halfW, 0);
+        EXPECT_LE(label->getPositionX() + halfW, size.width);
+        EXPECT_LE(label->getPositionY() + halfH, size.height);
+        if (Button* bottom = buttonAt(box, false)) {
+            EXPECT_GE(label->getPositionY() - halfH, bottom->getPositionY() + bottom->getContentSize().height / 2);
+        }
+    }
     void tapButton(Button* button) {
         ASSERT_NE(button, nullptr);
         harness().tap(button->getParent()->convertToWorldSpace(button->getPosition()));
@@ -177,7 +194,9 @@ TEST_F(TipPopupFlow, TheDiamondBoxShowsThePriceAndPaysThroughItsOkButton) {
         EXPECT_EQ(box->m_box->getContentSize(), Size(670, 330));
         ASSERT_NE(box->m_contentLabel, nullptr);
         EXPECT_EQ(box->m_contentLabel->getString(), data->getLanguageText("erciqueren"));
-        EXPECT_EQ(box->m_contentLabel->getPosition(), Vec2(360, 80));
+        // Asked for at (360, 80), the question would lie under the buttons: it goes just above them.
+        EXPECT_EQ(box->m_contentLabel->getPositionX(), 360);
+        expectWordsInside(box);
         EXPECT_EQ(box->m_contentLabel->getColor(), Color3B(92, 70, 10));
 
         Node* diamond = box->getPngContentByTag(c.price);
@@ -210,7 +229,7 @@ TEST_F(TipPopupFlow, AKeyNamesTheBoxText) {
     CommonDialog* text = data->showPaySecondConTxt(10, EventData::CallBack(), "isRestart");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->m_contentLabel->getString(), data->getLanguageText("isRestart"));
-    EXPECT_EQ(text->m_contentLabel->getPosition(), Vec2(460, 80));
+    expectWordsInside(text);  // asked for at (460, 80): under the buttons and past the right edge
     EXPECT_EQ(text->getPngContentByTag(10), nullptr);  // the price is not shown
 }
 
@@ -257,14 +276,15 @@ TEST_F(TipPopupFlow, ThePaymentResultOffersARechargeOnlyOnFailure) {
     CommonDialog* ok = data->showPayResultDlg(true, &Buyer::onOk, buyer.get());
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->m_contentLabel->getString(), data->getLanguageText("payok"));
-    EXPECT_EQ(ok->m_contentLabel->getPosition(), Vec2(510, 83));
+    EXPECT_EQ(ok->m_contentLabel->getPosition(), Vec2(510, 83));  // fits where it was asked for
+    expectWordsInside(ok);
     EXPECT_EQ(ok->m_contentLabel->getColor(), Color3B(124, 88, 12));
     EXPECT_EQ(buttons(ok).size(), 1u);  // the close cross only
 
     CommonDialog* failed = data->showPayResultDlg(false, &Buyer::onOk, buyer.get());
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->m_contentLabel->getString(), data->getLanguageText("nodiamod"));
-    EXPECT_EQ(failed->m_contentLabel->getPosition(), Vec2(470, 93));
+    expectWordsInside(failed);  // asked for at (470, 93)
     ASSERT_EQ(buttons(failed).size(), 2u);
     Button* recharge = buttonAt(failed, false);
     ASSERT_NE(recharge, nullptr);

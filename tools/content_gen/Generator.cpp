@@ -195,6 +195,39 @@ std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts, c
             {a.base() + ".xml", toBytes(jsonText(skel))}};
 }
 
+// Bitmap-font glyphs carry a dark outline, so numbers stay readable on light ground (clouds,
+// pale panels) whatever colour a label tints them.
+int fontOutline(int size) { return std::clamp(size / 14, 1, 3); }
+
+Surface outlined(SDL_Surface* glyph, int r) {
+    Surface out = makeSurface(glyph->w + 2 * r, glyph->h + 2 * r);
+    auto alpha = [glyph](int x, int y) {
+        if (x < 0 || y < 0 || x >= glyph->w || y >= glyph->h) return 0;
+        return static_cast<int>(static_cast<Uint8*>(glyph->pixels)[y * glyph->pitch + x * 4 + 3]);
+    };
+    SDL_LockSurface(glyph);
+    SDL_LockSurface(out.get());
+    for (int y = 0; y < out->h; ++y)
+        for (int x = 0; x < out->w; ++x) {
+            int edge = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                    if (dx * dx + dy * dy <= r * r + r) edge = std::max(edge, alpha(x - r + dx, y - r + dy));
+            Uint8* d = static_cast<Uint8*>(out->pixels) + y * out->pitch + x * 4;
+            const Uint8* g = alpha(x - r, y - r) ? static_cast<Uint8*>(glyph->pixels) + (y - r) * glyph->pitch + (x - r) * 4
+                                                 : nullptr;
+            const double ga = g ? g[3] / 255.0 : 0.0;
+            // The glyph over a near-black edge, straight alpha.
+            const double oa = ga + edge / 255.0 * (1 - ga);
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<Uint8>(oa > 0 ? std::lround(((g ? g[c] : 0) * ga + 24 * (edge / 255.0) * (1 - ga)) / oa) : 0);
+            d[3] = static_cast<Uint8>(std::lround(oa * 255));
+        }
+    SDL_UnlockSurface(out.get());
+    SDL_UnlockSurface(glyph);
+    return out;
+}
+
 std::vector<OutputFile> makeFont(const FontEntry& e, FontCache& fonts) {
     const std::string where = e.src.file + ": font \"" + e.name + "\": ";
     const std::vector<TTF_Font*>& chain = fonts.get(e.size);
@@ -251,9 +284,9 @@ std::vector<OutputFile> makeFont(const FontEntry& e, FontCache& fonts) {
             SDL_Rect from{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(s, &from, crop.get(), nullptr);
-            g.bits = std::move(crop);
-            g.xoffset = x0 - std::max(0, -minx);
-            g.yoffset = y0 + base - TTF_FontAscent(font);
+            g.bits = outlined(crop.get(), fontOutline(e.size));
+            g.xoffset = x0 - std::max(0, -minx) - fontOutline(e.size);
+            g.yoffset = y0 + base - TTF_FontAscent(font) - fontOutline(e.size);
         }
         glyphs.push_back(std::move(g));
     }
