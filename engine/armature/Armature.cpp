@@ -1,6 +1,7 @@
 #include "engine/armature/Armature.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
@@ -116,29 +117,47 @@ void Armature::visit(Renderer* renderer, const AffineTransform& parentTransform)
         if (!isOnOwnBone(m_children[i])) m_children[i]->visit(renderer, transform);
 }
 
+AffineTransform Armature::poseTransform(const Bone* bone) const {
+    AffineTransform pose;
+    for (const Bone* b = bone; b; b = b->m_parent) {
+        const BonePose p = m_animation->getBonePose(b->getName());
+        if (p.x == 0 && p.y == 0 && p.rotation == 0) continue;
+        const float radians = -degreesToRadians(p.rotation);
+        const float cr = std::cos(radians), sr = std::sin(radians);
+        const Vec2 centre = b->getPosition();
+        // Turned about the box's centre, then moved.
+        const AffineTransform local = AffineTransform::translation(centre.x + p.x, centre.y + p.y) *
+                                      AffineTransform(cr, sr, -sr, cr, 0, 0) *
+                                      AffineTransform::translation(-centre.x, -centre.y);
+        pose = local * pose;
+    }
+    return pose;
+}
+
 void Armature::draw(Renderer* renderer, const AffineTransform& transform) {
     const uint8_t opacity = getDisplayedOpacity();
     const Color3B tint = getDisplayedColor();
     for (size_t i = 0; i < m_bones.size(); ++i) {
         Bone* bone = m_bones[i];
         if (!bone->m_visible) continue;
+        const AffineTransform posed = transform * poseTransform(bone);
         SpriteFrame* picture = m_pictures[i].get();
         if (picture && picture->getTexture()) {
             TextureQuad quad;
             quad.texture = picture->getTexture();
             quad.textureRect = picture->getRect();
             quad.rect = bone->getBox();
-            quad.transform = transform;
+            quad.transform = posed;
             quad.color = Color4B(tint, opacity);
             renderer->drawTexture(quad);
         } else {
             const Color3B& c = bone->m_data.color;
             const Color4B color(static_cast<uint8_t>(c.r * tint.r / 255), static_cast<uint8_t>(c.g * tint.g / 255),
                                 static_cast<uint8_t>(c.b * tint.b / 255), opacity);
-            renderer->drawSolidRect(transform, bone->getBox(), color);
+            renderer->drawSolidRect(posed, bone->getBox(), color);
         }
         Armature* child = bone->m_childArmature;
-        if (child && child->getParent() == this) child->visit(renderer, transform);
+        if (child && child->getParent() == this) child->visit(renderer, posed);
     }
 }
 

@@ -47,6 +47,9 @@ public:
 private:
     friend class Bone;
     bool isOnOwnBone(const Node* child) const;
+    // The bone's pose in the movement playing, with its parents' poses: armature space to where
+    // the bone is drawn.
+    AffineTransform poseTransform(const Bone* bone) const;
 
     std::string m_armatureName;
     RefPtr<ArmatureData> m_data;

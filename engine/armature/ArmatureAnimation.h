@@ -55,6 +55,10 @@ public:
     bool isPaused() const { return m_paused; }
     // Seconds into the current pass, and that as a frame index (60 a second).
     float getCurrentTime() const { return static_cast<float>(m_time); }
+    // Where the movement playing (or last played) puts a bone now; the rest pose without keys.
+    BonePose getBonePose(const std::string& bone) const {
+        return m_movement ? m_movement->poseAt(bone, static_cast<float>(m_time)) : BonePose();
+    }
     int getCurrentFrameIndex() const;
     // Never null; an armature without data has an empty one.
     AnimationData* getAnimationData() const { return m_data.get(); }

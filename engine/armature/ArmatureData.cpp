@@ -19,6 +19,20 @@ const BoneData* ArmatureData::getBoneData(const std::string& name) const {
     return nullptr;
 }
 
+BonePose MovementData::poseAt(const std::string& bone, float time) const {
+    auto found = keys.find(bone);
+    if (found == keys.end() || found->second.empty()) return BonePose();
+    const std::vector<BoneKeyData>& list = found->second;
+    if (time <= list.front().time) return {list.front().x, list.front().y, list.front().rotation};
+    for (size_t i = 1; i < list.size(); ++i) {
+        if (time > list[i].time) continue;
+        const BoneKeyData &a = list[i - 1], &b = list[i];
+        const float t = b.time > a.time ? (time - a.time) / (b.time - a.time) : 1.0f;
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.rotation + (b.rotation - a.rotation) * t};
+    }
+    return {list.back().x, list.back().y, list.back().rotation};
+}
+
 MovementData* AnimationData::getMovement(const std::string& name) {
     for (MovementData& movement : m_movements)
         if (movement.name == name) return &movement;
@@ -190,6 +204,31 @@ void parseMovements(const Json::Value& root, const std::vector<BoneData>& bones,
         }
         std::stable_sort(movement.events.begin(), movement.events.end(),
                          [](const FrameEventData& a, const FrameEventData& b) { return a.time < b.time; });
+        // Key poses by bone: {"body": [{"time": 0, "x": 0, "y": 2, "rotation": 5}, ...]}.
+        if (entry.isMember("keys")) {
+            const Json::Value& keys = entry["keys"];
+            if (!keys.isObject()) fail(where, "\"keys\" must be an object of lists by bone");
+            for (const std::string& bone : keys.getMemberNames()) {
+                const std::string at = where + ".keys." + quoted(bone);
+                if (std::none_of(bones.begin(), bones.end(), [&](const BoneData& b) { return b.name == bone; }))
+                    fail(at, quoted(bone) + " is not a bone of the armature");
+                if (!keys[bone].isArray()) fail(at, "must be a list");
+                std::vector<BoneKeyData>& list = movement.keys[bone];
+                for (const Json::Value& item : keys[bone]) {
+                    if (!item.isObject()) fail(at, "a key must be an object");
+                    BoneKeyData key;
+                    key.time = numberMember(item, "time", at, 0, true);
+                    if (key.time < 0 || key.time > movement.duration)
+                        fail(at, "\"time\" must lie between 0 and the movement's duration");
+                    key.x = numberMember(item, "x", at, 0);
+                    key.y = numberMember(item, "y", at, 0);
+                    key.rotation = numberMember(item, "rotation", at, 0);
+                    list.push_back(key);
+                }
+                std::stable_sort(list.begin(), list.end(),
+                                 [](const BoneKeyData& a, const BoneKeyData& b) { return a.time < b.time; });
+            }
+        }
         movements->push_back(std::move(movement));
     }
 }

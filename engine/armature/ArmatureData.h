@@ -2,6 +2,7 @@
 // What an armature package's skeleton file holds, parsed: the armature (size, bones in drawing
 // order) and its animation (movements with their frame events). Immutable once loaded, shared by
 // reference between the data manager and every armature built from it.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,26 @@ struct FrameEventData {
     std::string bone;
 };
 
+// Where a bone is at a key time of a movement: its box moved by (x, y) from the rest place and
+// turned by `rotation` degrees (clockwise, as a node's rotation) about the box's centre.
+struct BoneKeyData {
+    float time = 0;
+    float x = 0, y = 0, rotation = 0;
+};
+
+struct BonePose {
+    float x = 0, y = 0, rotation = 0;
+};
+
 struct MovementData {
     std::string name;
     float duration = 0;  // seconds at speed 1, above 0
     bool loop = false;
     std::vector<FrameEventData> events;  // sorted by time
+    std::map<std::string, std::vector<BoneKeyData>> keys;  // by bone, sorted by time
+
+    // The bone's pose at `time`, between the keys around it (the rest pose without keys).
+    BonePose poseAt(const std::string& bone, float time) const;
 };
 
 class ArmatureData : public Ref {

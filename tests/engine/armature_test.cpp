@@ -708,4 +708,62 @@ TEST_F(ArmatureTest, DrawsBonesInOrderWithTheFaceOnItsBoneAndTheNodeOpacity) {
     EXPECT_EQ(recorder.fills.size(), 2u) << "a hidden bone hides its child armature too";
 }
 
+// Key poses move bones while a movement plays: between two keys the pose is interpolated, a
+// bone carries its child bones and its face along, and a movement without keys leaves the rest
+// pose. Malformed keys reject the package.
+TEST_F(ArmatureTest, KeyPosesMoveBonesAndTheirChildrenWhileAMovementPlays) {
+    writeFile("armature/walker.xml", R"({"name": "walker", "size": [120, 160],
+      "bones": [
+        {"name": "body", "x": 60, "y": 70, "w": 80, "h": 100, "color": [200, 120, 40]},
+        {"name": "head", "parent": "body", "x": 60, "y": 140, "w": 50, "h": 40, "color": [90, 160, 220], "childArmature": "face"}
+      ],
+      "movements": [
+        {"name": "bob", "duration": 1.0, "loop": true,
+         "keys": {"body": [{"time": 0, "y": 0}, {"time": 0.5, "y": 10}, {"time": 1.0, "y": 0}],
+                  "head": [{"time": 0, "rotation": 0}, {"time": 0.5, "rotation": 90}]}},
+        {"name": "still", "duration": 1.0, "loop": true}
+      ]})");
+    ASSERT_TRUE(load("armature/walker.xml"));
+    RectRecorder recorder;
+    Armature* walker = Armature::create("walker");
+    m_scene->addChild(walker);
+    walker->getAnimation()->play("bob");
+    m_harness.step(16);  // a quarter of the pass: the body is 5 px up, the head turned 45 degrees
+    Director::getInstance()->setRenderer(&recorder);
+    m_harness.step();
+    Director::getInstance()->setRenderer(&m_harness.renderer());
+    ASSERT_EQ(recorder.fills.size(), 3u);
+    const float t = walker->getAnimation()->getCurrentTime();
+    ASSERT_GT(t, 0.2f);
+    ASSERT_LT(t, 0.4f);
+    EXPECT_NEAR(recorder.fills[0].rect.origin.y, 20 + 20 * t, 0.01f) << "the body rises toward its key";
+    EXPECT_NEAR(recorder.fills[0].rect.origin.x, 20, 0.01f);
+    // The head turns about its centre, which rises with the body: its bounding box widens.
+    const Rect head = recorder.fills[1].rect;
+    EXPECT_NEAR(head.getMidY(), 140 + 20 * t, 0.01f);
+    EXPECT_GT(head.size.width, 50.5f);
+    // The face rides on the head: up with the body (its mouth rests at y 135), inside the head.
+    const Rect mouth = recorder.fills[2].rect;
+    EXPECT_GT(mouth.getMidY(), 135 + 20 * t - 5);
+    EXPECT_TRUE(head.containsPoint(Vec2(mouth.getMidX(), mouth.getMidY())));
+    EXPECT_GT(mouth.size.height, 6.5f) << "turned with the head";
+
+    walker->getAnimation()->play("still");
+    m_harness.step(3);
+    recorder.fills.clear();
+    Director::getInstance()->setRenderer(&recorder);
+    m_harness.step();
+    Director::getInstance()->setRenderer(&m_harness.renderer());
+    ASSERT_EQ(recorder.fills.size(), 3u);
+    EXPECT_EQ(recorder.fills[0].rect, Rect(20, 20, 80, 100));
+    EXPECT_EQ(recorder.fills[1].rect, Rect(35, 120, 50, 40));
+
+    for (const char* keys : {R"("keys": {"tail": [{"time": 0}]})", R"("keys": {"body": [{"time": 5}]})",
+                             R"("keys": {"body": {"time": 0}})", R"("keys": {"body": [{"time": 0, "y": "up"}]})"}) {
+        writeFile("armature/broken.xml", std::string(R"({"name": "broken", "size": [10, 10],
+          "bones": [{"name": "body"}], "movements": [{"name": "m", "duration": 1, )") + keys + "}]}");
+        EXPECT_FALSE(load("armature/broken.xml")) << keys;
+    }
+}
+
 }  // namespace

@@ -16,7 +16,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -206,6 +208,19 @@ TEST_F(GeneratedTree, ArmaturePackageHoldsSkeletonSheetAndPicture) {
         EXPECT_EQ(f["h"].asInt(), bone["h"].asInt());
     }
     expectFramesInsideAndApart(out("armature/hero.plist"));
+}
+
+// Every movement gets key poses that move its bones: the head nods through a looping pass.
+TEST_F(GeneratedTree, ArmatureMovementsMoveTheirBones) {
+    Json::Value run = readJson(out("armature/hero.xml"))["movements"][0];
+    ASSERT_EQ(run["name"].asString(), "run");
+    const Json::Value& head = run["keys"]["head"];
+    ASSERT_GE(head.size(), 3u);
+    EXPECT_DOUBLE_EQ(head[0]["time"].asDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(head[head.size() - 1]["time"].asDouble(), run["duration"].asDouble());
+    double most = 0;
+    for (const Json::Value& key : head) most = std::max(most, std::fabs(key["rotation"].asDouble()));
+    EXPECT_GE(most, 3.0) << "a nod one can see";
 }
 
 TEST_F(GeneratedTree, StemEndingInUnderscoreGetsPngBytesUnderPvrCczName) {

@@ -141,6 +141,38 @@ std::vector<OutputFile> makeImage(const ImageEntry& e, FontCache& fonts, const P
     return {{e.name, jpeg ? encodeJpeg(s.get()) : encodePng(s.get())}};
 }
 
+// Key poses that make a movement visible: people and beasts bob (twice a pass when looping, a
+// lean when not), heads nod, smaller parts sway; buildings and backdrops stay still. Offsets in
+// armature pixels, rotation in degrees clockwise.
+Json::Value keysOf(const MovementEntry& mv, const BoneEntry& bone, Kind kind, bool first) {
+    struct Key {
+        double at, x, y, rotation;  // at: share of the duration
+    };
+    std::vector<Key> keys;
+    const double lift = std::clamp(bone.h * 0.05, 2.0, 8.0);
+    const double sign = hashOfName(bone.name + mv.name) % 2 ? 1 : -1;
+    const bool living = kind == Kind::Figure || kind == Kind::Body || kind == Kind::Beast;
+    if (kind == Kind::Face) {
+        keys = mv.loop ? std::vector<Key>{{0, 0, 0, 0}, {0.25, 0, 0, 6 * sign}, {0.5, 0, 0, 0}, {0.75, 0, 0, -6 * sign}, {1, 0, 0, 0}}
+                       : std::vector<Key>{{0, 0, 0, 0}, {0.5, 0, 0, 10 * sign}, {1, 0, 0, 0}};
+    } else if (first && living) {
+        keys = mv.loop ? std::vector<Key>{{0, 0, 0, 0}, {0.25, 0, lift, -2}, {0.5, 0, 0, 0}, {0.75, 0, lift, 2}, {1, 0, 0, 0}}
+                       : std::vector<Key>{{0, 0, 0, 0}, {0.5, 0, lift * 2, -10}, {1, 0, 0, 0}};
+    } else if (!first && kind != Kind::Backdrop && kind != Kind::Water) {
+        keys = {{0, 0, 0, 0}, {0.5, 0, lift / 2, 5 * sign}, {1, 0, 0, 0}};
+    }
+    Json::Value list(Json::arrayValue);
+    for (const Key& k : keys) {
+        Json::Value j(Json::objectValue);
+        j["time"] = k.at * mv.duration;
+        j["x"] = k.x;
+        j["y"] = k.y;
+        j["rotation"] = k.rotation;
+        list.append(j);
+    }
+    return list;
+}
+
 std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts, const PaintOptions& options) {
     std::vector<Box> boxes;
     const bool hasHead = std::any_of(a.bones.begin(), a.bones.end(), [](const BoneEntry& b) { return isHeadBone(b.name); });
@@ -149,6 +181,7 @@ std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts, c
         Picture p = pictureOf(b.frame, kindName(kindOfBone(a.stem, b.name, first, hasHead)), b.color, "", b.w, b.h);
         boxes.push_back({b.frame, p, b.w, b.h});
     }
+    auto boneKind = [&](size_t i) { return boxes[i].picture.kind; };
     Atlas atlas = buildAtlas(boxes, fonts, options, a.src.file + ": armature \"" + a.stem + "\"", a.name);
 
     Json::Value skel(Json::objectValue);
@@ -186,6 +219,12 @@ std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts, c
             events.append(x);
         }
         j["events"] = events;
+        Json::Value keys(Json::objectValue);
+        for (size_t i = 0; i < a.bones.size(); ++i) {
+            Json::Value list = keysOf(mv, a.bones[i], boneKind(i), i == 0);
+            if (!list.empty()) keys[a.bones[i].name] = list;
+        }
+        j["keys"] = keys;
         moves.append(j);
     }
     skel["movements"] = moves;
