@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kSignatureW = 32, kSignatureH = 18;
 // Mean difference per channel (0-255) above which two screens count as different.
-constexpr double kDistinct = 10.0;
+constexpr double kDistinct = 16.0;
 
 // Average colours of a coarse grid over the picture: screens compare by these.
 std::vector<double> signature(SDL_Surface* s) {

@@ -567,7 +567,7 @@ Kind kindFromName(const std::string& fullName, int w, int h) {
     if (hasAny(n, "wenzi", "txt", "zimu")) return Kind::Caption;
     if (hasAny(n, "_9s", "kuang", "diban", "heidi", "mengban", "tishiban", "panel", "zhezhao")) return Kind::Frame;
     if (hasAny(n, "anniu", "btn", "button", "gengduoyouxi", "xiaoxizhongxin.")) return Kind::Button;
-    if (hasAny(n, "yingzi", "yinzi", "shadow")) return Kind::Shadow;
+    if (hasAny(n, "yingzi", "yinzi", "shadow", "jiaoyin")) return Kind::Shadow;
     if (hasAny(n, "guang", "glow", "halo", "ligter", "light", "shine")) return Kind::Glow;
     if (hasAny(n, "jinbi", "coin", "gold")) return Kind::Coin;
     if (hasAny(n, "zuanshi", "diamod", "diamond")) return Kind::Diamond;
