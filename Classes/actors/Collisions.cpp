@@ -411,7 +411,6 @@ b2Body* Collisions::Match::firstBody() const { return bodyOf(first); }
 b2Body* Collisions::Match::secondBody() const { return bodyOf(second); }
 
 const std::vector<Collisions::Row>& Collisions::beginContactRows() {
-    // The water obstacles' rows join here with that actor.
     static const std::vector<Row> rows = {
         {K::Coin, K::Player, coinPlayer},
         {K::BarrierToWater, K::Player, waterObstaclePlayer},
