@@ -105,7 +105,7 @@ TEST_F(MedicineTest, ThePopupsListTheMedicinesAndRunTheirChoices) {
     EXPECT_FALSE(table->m_tableData->m_items.empty());
 
     // The add-age choice with no callback only hides the popup.
-    HomeBuyDrug* choice = HomeBuyDrug::create();
+    engine::RefPtr<HomeBuyDrug> choice(HomeBuyDrug::create());
     EventData* record = EventData::create();
     record->m_parent = m_scene;
     choice->show(record);

@@ -155,8 +155,8 @@ TEST_F(PetHandbookTest, CardsByPetAndTheDetailTheyOpen) {
 
 TEST_F(PetHandbookTest, TheObtainedPetShowPlacesThePetAndClosesOnAnyTap) {
     DialogManager::registerDialog(GoodsShowDlg::DIALOG_ID, []() -> BaseDialog* { return GoodsShowDlg::create(); });
-    auto* show = dynamic_cast<GoodsShowDlg*>(open(GoodsShowDlg::DIALOG_ID, 0, 9));
-    ASSERT_NE(show, nullptr);
+    engine::RefPtr<GoodsShowDlg> show(dynamic_cast<GoodsShowDlg*>(open(GoodsShowDlg::DIALOG_ID, 0, 9)));
+    ASSERT_NE(show.get(), nullptr);
     ASSERT_NE(show->m_pet, nullptr);
     EXPECT_FLOAT_EQ(show->m_pet->getScale(), 0.7f);
     EXPECT_EQ(show->m_pet->getPosition(), engine::Vec2(620, 440));
@@ -175,8 +175,8 @@ TEST_F(PetHandbookTest, TheObtainedPetShowPlacesThePetAndClosesOnAnyTap) {
 TEST_F(PetHandbookTest, TheExplanationClosesOnATapOutsideItsBoxOnly) {
     PropExplainDlg::registerFactory();
     m_watched.push_back(PropExplainDlg::DIALOG_ID);
-    auto* explain = dynamic_cast<PropExplainDlg*>(open(PropExplainDlg::DIALOG_ID));
-    ASSERT_NE(explain, nullptr);
+    engine::RefPtr<PropExplainDlg> explain(dynamic_cast<PropExplainDlg*>(open(PropExplainDlg::DIALOG_ID)));
+    ASSERT_NE(explain.get(), nullptr);
     harness().tap(engine::Vec2(748, 313));
     harness().stepSeconds(0.2f);
     EXPECT_NE(explain->getParent(), nullptr) << "inside the box";
