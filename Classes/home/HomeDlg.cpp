@@ -255,7 +255,7 @@ void HomeDlg::addRoleLayer() {
     engine::NineSliceSprite* left = clearPanel(m_roleLayer, engine::Size(280, 270), engine::Vec2(290, 250));
     m_roleName = placed(left, "ui_wenzi_renming_1.png", engine::Vec2(140, 235));
     m_roleSkillName = placed(left, "ui_wenzi_role_skillName_1.png", engine::Vec2(140, 185));
-    engine::Sprite* ride = placed(left, "ui_wenzi_qicheng.png", engine::Vec2(70, 75));
+    placed(left, "ui_wenzi_qicheng.png", engine::Vec2(70, 75));
     m_roleSkillInfo = placed(left, "ui_wenzi_role_skillInfo_1.png", engine::Vec2(140, 130));
     m_roleStomp = placed(left, "ui_wenzi_role_caita_1.png", engine::Vec2(175, 75));
 
@@ -310,9 +310,9 @@ void HomeDlg::addRoleLayer() {
 
 void HomeDlg::addPetLayer() {
     engine::NineSliceSprite* left = clearPanel(m_petLayer, engine::Size(280, 270), engine::Vec2(290, 260));
-    engine::Sprite* special = placed(left, "ui_wenzi_teji.png", engine::Vec2(70, 225));
+    placed(left, "ui_wenzi_teji.png", engine::Vec2(70, 225));
     m_petSkillPicture = placed(left, "ui_wenzi_tejiwenzi_2.png", engine::Vec2(140, 170));
-    engine::Sprite* use = placed(left, "ui_wenzi_shiyong_home.png", engine::Vec2(70, 100));
+    placed(left, "ui_wenzi_shiyong_home.png", engine::Vec2(70, 100));
     m_petTerrainPicture = placed(left, "ui_wenzi_ludi.png", engine::Vec2(140, 55));
 
     engine::NineSliceSprite* right = clearPanel(m_petLayer, engine::Size(260, 270), engine::Vec2(970, 260));
@@ -351,7 +351,7 @@ void HomeDlg::addPetLayer() {
         engine::Vec2(m_petOneKey->getContentSize().width / 2, m_petOneKey->getContentSize().height / 2));
     m_petOneKey->addChild(m_petOneKeyGlow, 1);
 
-    engine::Sprite* plate = placed(m_petLayer, "ui_gonggong_cwmingzidiban.png", engine::Vec2(640, 587));
+    placed(m_petLayer, "ui_gonggong_cwmingzidiban.png", engine::Vec2(640, 587));
     m_petName = Tools::spriteOfFrame(PetModel(PET_TIGER).getNameImgRes(PET_TIGER));
     m_petName->setPosition(engine::Vec2(660, 587));
     m_petLayer->addChild(m_petName, 1);

@@ -66,7 +66,9 @@ TEST(JsonText, LenientTakesCommentsAndStrictTakesOnlyOneCleanValue) {
         std::string error;
         EXPECT_EQ(parseJson(c.text, &value, "t", &error, JsonSyntax::Lenient), c.lenient) << c.text;
         EXPECT_EQ(parseJson(c.text, &value, "t", &error, JsonSyntax::Strict), c.strict) << c.text;
-        if (!c.strict) EXPECT_TRUE(value.isNull()) << c.text;
+        if (!c.strict) {
+            EXPECT_TRUE(value.isNull()) << c.text;
+        }
     }
 }
 

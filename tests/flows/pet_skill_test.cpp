@@ -132,7 +132,9 @@ TEST_P(PetSkillRun, RidesUnhurtKnocksOverWhatItMeetsAndGetsOffAtThePetsReach) {
         return false;
     };
     // A flying pet carries him over the villagers' heads; a land pet knocks them down.
-    if (GetParam().low) EXPECT_TRUE(until(villagerKnocked, 120)) << "the villager is knocked down";
+    if (GetParam().low) {
+        EXPECT_TRUE(until(villagerKnocked, 120)) << "the villager is knocked down";
+    }
     EXPECT_EQ(m_hero->getBlood(), lives);
 
     // The companion keeps the pet's pace.

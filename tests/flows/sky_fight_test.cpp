@@ -157,7 +157,9 @@ TEST_F(SkyFightRun, TheChiefCarriesTheHeroUpAndTenThunderKillsWinTheFight) {
     ASSERT_TRUE(until([this] { return m_hero->getState() == Player::DropFromSky; }, 60));
     EXPECT_EQ(data->getCurrentSceneName(), "default");
     EXPECT_EQ(data->getPlayerStarNum(), coins + data->getBossGold());
-    if (prop == 5004) EXPECT_EQ(m_hero->getBlood(), std::min(lives + 1, m_hero->getMaxBlood()));
+    if (prop == 5004) {
+        EXPECT_EQ(m_hero->getBlood(), std::min(lives + 1, m_hero->getMaxBlood()));
+    }
     ASSERT_TRUE(until([this] { return m_hero->getState() == Player::Run; }, 900)) << "never back on the runway";
     EXPECT_NE(m_mode->m_followPet, nullptr) << "the companion is rebuilt after the runway is cleared";
     EXPECT_EQ(m_hud->m_bossBar, nullptr);

@@ -112,7 +112,9 @@ TEST_F(StageMaps, EverySegmentExistsAndNamesOnlyWhatTheStageLoads) {
                 }
                 if (seat.m_category == "obstacles" || seat.m_category == "pet") kinds.insert(seat.m_kind);
             }
-            if (name.rfind("watergold_", 0) == 0) EXPECT_GE(reader.m_segmentWidth, 2560.0f);
+            if (name.rfind("watergold_", 0) == 0) {
+                EXPECT_GE(reader.m_segmentWidth, 2560.0f);
+            }
         }
         EXPECT_GE(kinds.size(), 6u) << "the stage's obstacles and mount all appear";
     }

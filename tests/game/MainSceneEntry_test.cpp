@@ -177,7 +177,9 @@ TEST_F(MainSceneEntry, ALevelRiseShowsTheUnlockTipsThenTheLevelUpDialog) {
         m_hub->showLevelupDlg(nullptr);
         EXPECT_EQ(tips().size(), c.tips);
         EXPECT_EQ(m_opened.size(), c.dialog ? 1u : 0u);
-        if (c.dialog) EXPECT_EQ(m_opened[0].param1, c.age);
+        if (c.dialog) {
+            EXPECT_EQ(m_opened[0].param1, c.age);
+        }
         EXPECT_FALSE(user()->m_levelUp);
         EXPECT_FALSE(MainScene::levelUpDue(*user()));
     }

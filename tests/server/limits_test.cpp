@@ -101,7 +101,9 @@ TEST_F(ServerTest, SlowAndIdleConnectionsNeitherStarveOthersNorStayOpen) {
         std::string got;
         while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) got.append(buffer, static_cast<size_t>(n));
         EXPECT_EQ(n, 0) << "the server closed the connection";
-        if (!got.empty()) EXPECT_NE(got.find(" 408 "), std::string::npos) << got;
+        if (!got.empty()) {
+            EXPECT_NE(got.find(" 408 "), std::string::npos) << got;
+        }
     }
     trickling = false;
     trickle.join();
