@@ -98,6 +98,7 @@ bool InputScript::reached(const Wait& wait, const GameProgress& progress) {
     while (met < log.size() && kind != 2 && log[met].value != wait.value) ++met;
     if (met >= log.size()) return false;
     const long when = log[met].frame;
+    m_metAt = when;
     m_marks[kind] = met + 1;
     for (int other = 0; other < 3; ++other)
         while (other != kind && m_marks[other] < logs[other]->size() && (*logs[other])[m_marks[other]].frame < when)
@@ -131,7 +132,9 @@ bool InputScript::apply(long frame, const GameProgress& progress, std::string* e
                 return false;
             }
             m_waiting = false;
-            m_base = frame;
+            // From the frame the game got there, not the frame it was noticed in: a result that
+            // lands at a frame's end or at the next one's start is noticed a frame apart.
+            m_base = m_metAt;
         }
         while (m_next < segment.events.size() && m_base + segment.events[m_next].frame <= frame)
             deliver(segment.events[m_next++]);

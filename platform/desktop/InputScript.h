@@ -58,6 +58,7 @@ private:
     size_t m_next = 0;         // next event of the segment
     bool m_waiting = false;
     long m_base = 0;           // the frame the segment started
+    long m_metAt = 0;          // the frame the game reached what the last wait met
     long m_waitStart = 0;
     // Per kind of progress (scenes, dialogs, run ends), the first entry a wait may still meet:
     // those after the one the last wait met, and not seen before that moment.
