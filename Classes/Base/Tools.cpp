@@ -6,6 +6,7 @@
 
 #include "Base/Button.h"
 #include "Base/JaveNativeInterface.h"
+#include "Base/PetModel.h"
 #include "Base/RoleModel.h"
 #include "Base/ZelqData.h"
 #include "Base/ZelqMD5.h"
@@ -231,6 +232,35 @@ engine::TableView* Tools::listTableView(engine::TableViewDataSource* source, eng
     table->setPosition(engine::Vec2::ZERO);
     table->setVerticalFillOrder(engine::TableView::VerticalFillOrder::TOP_DOWN);
     return table;
+}
+
+engine::NineSliceSprite* Tools::addPetPicker(engine::Node* parent, const std::vector<int>& pets,
+                                            const engine::Vec2& position, int firstIconTag,
+                                            std::function<void(int, const std::string&)> onPick) {
+    const int n = static_cast<int>(pets.size());
+    const float t = n == 2 ? 0.15f : 0.3f;
+    engine::NineSliceSprite* plate = nineSliceOfFrame("ui_gonggong_chongcihu_diban.png");
+    plate->setPreferredSize(engine::Size(90.0f * n, plate->getContentSize().height));
+    plate->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
+    plate->setPosition(position);
+    plate->setScaleX(0.2f);
+    plate->runAction(engine::ScaleTo::create(t, 1.0f, 1.0f));
+    parent->addChild(plate, 1000);
+    const int carried = ZelqData::getInstance()->getCurrentPet();
+    int k = 0;
+    for (int id : pets) {
+        if (id == carried) continue;
+        ++k;
+        const std::string picture = PetModel(id).getPetIconRes(id);
+        Button* icon = Button::create(picture);
+        icon->setScale(0.7f, true);
+        const float w = icon->getContentSize().width * 0.8f;
+        icon->setPosition(position - engine::Vec2(w / 2 + 5, 0));
+        icon->runAction(engine::MoveTo::create(t, engine::Vec2(position.x - (w / 2 + k * (w + 10)), position.y)));
+        icon->setOnClicked([onPick, id, picture]() { onPick(id, picture); });
+        parent->addChild(icon, 1001, firstIconTag + k - 1);
+    }
+    return plate;
 }
 
 engine::Animation* Tools::animationOfFrames(const std::string& format, int from, int to, float delay,

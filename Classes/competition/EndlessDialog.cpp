@@ -847,34 +847,12 @@ void EndlessDialog::clickPet(int slot, const engine::Vec2& position) {
     if (n == 0) return;
     m_pickerCount = n;
     m_pickerSlot = slot;
-    const float t = n == 2 ? 0.15f : 0.3f;
-    engine::NineSliceSprite* panel = Tools::nineSliceOfFrame("ui_gonggong_chongcihu_diban.png");
-    panel->setPreferredSize(engine::Size(90.0f * n, panel->getContentSize().height));
-    panel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
-    panel->setPosition(position);
-    panel->setScaleX(0.2f);
-    panel->runAction(engine::ScaleTo::create(t, 1.0f, 1.0f));
-    m_contentLayer->addChild(panel, 1000);
-    m_switchPanel = panel;
-
-    const int current = ZelqData::getInstance()->getCurrentPet();
-    int k = 0;
-    for (int id : pets) {
-        if (id == current) continue;
-        ++k;
-        const std::string picture = PetModel(id).getPetIconRes(id);
-        Button* icon = Button::create(picture);
-        icon->setScale(0.7f, true);
-        const float w = icon->getContentSize().width * 0.8f;
-        icon->setPosition(position - engine::Vec2(w / 2 + 5, 0));
-        icon->runAction(engine::MoveTo::create(t, engine::Vec2(position.x - (w / 2 + k * (w + 10)), position.y)));
-        // The icon is our descendant.
-        icon->setOnClicked([this, id, picture]() {
-            ZelqData::getInstance()->setCurrentPet(id);
-            removeSwitchPet(picture);
-        });
-        m_contentLayer->addChild(icon, 1001, TAG_PICKER_ICON - 1 + k);
-    }
+    // The icons are our descendants, so they never outlive this dialog.
+    m_switchPanel = Tools::addPetPicker(m_contentLayer, pets, position, TAG_PICKER_ICON,
+                                        [this](int id, const std::string& picture) {
+                                            ZelqData::getInstance()->setCurrentPet(id);
+                                            removeSwitchPet(picture);
+                                        });
 }
 
 void EndlessDialog::removeSwitchPet(const std::string& picture) {

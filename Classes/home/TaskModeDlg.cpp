@@ -470,33 +470,13 @@ void TaskModeDlg::clickPet(int, const engine::Vec2& position) {
     const std::vector<int> pets = user->m_pets->getPetsByScene(0);
     const int n = static_cast<int>(pets.size());
     m_pickerCount = n;
-    const float d = n == 2 ? 0.15f : 0.3f;
-    m_petPlate = Tools::nineSliceOfFrame("ui_gonggong_chongcihu_diban.png");
-    m_petPlate->setPreferredSize(engine::Size(90.0f * n, m_petPlate->getContentSize().height));
-    m_petPlate->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
-    m_petPlate->setPosition(position);
-    m_petPlate->setScaleX(0.2f);
-    m_petPlate->runAction(engine::ScaleTo::create(d, 1.0f, 1.0f));
-    m_panelLayer->addChild(m_petPlate, 1000);
-    const int carried = ZelqData::getInstance()->getCurrentPet();
-    int k = 0;
-    for (int id : pets) {
-        if (id == carried) continue;
-        ++k;
-        const std::string picture = PetModel(id).getPetIconRes(id);
-        Button* icon = Button::create(picture);
-        icon->setScale(0.7f, true);
-        const float w = icon->getContentSize().width * 0.8f;
-        icon->setPosition(position - engine::Vec2(w / 2 + 5, 0));
-        icon->runAction(engine::MoveTo::create(d, engine::Vec2(position.x - (w / 2 + k * (w + 10)), position.y)));
-        // The icon is our descendant.
-        icon->setOnClicked([this, id, picture]() {
-            ZelqData::getInstance()->setCurrentPet(id);
-            removeSwitchPet(picture);
-            m_switcherState = -1;
-        });
-        m_panelLayer->addChild(icon, 1001, TAG_PICKER_ICON + k);
-    }
+    // The icons are our descendants, so they never outlive this dialog.
+    m_petPlate = Tools::addPetPicker(m_panelLayer, pets, position, TAG_PICKER_ICON + 1,
+                                     [this](int id, const std::string& picture) {
+                                         ZelqData::getInstance()->setCurrentPet(id);
+                                         removeSwitchPet(picture);
+                                         m_switcherState = -1;
+                                     });
 }
 
 void TaskModeDlg::removeSwitchPet(const std::string& name) {
