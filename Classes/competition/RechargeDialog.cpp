@@ -26,8 +26,10 @@ engine::NineSliceSprite* nineSlice(const char* frame, const engine::Size& size) 
     return sprite;
 }
 
+// Amounts start right of their icons, so a long number never covers the icon.
 engine::Label* amountLabel(const std::string& text) {
     engine::Label* label = engine::Label::createWithBMFont("fonts/whiteFont.fnt", text);
+    label->setAnchorPoint(engine::Vec2(0, 0.5f));
     label->setScale(0.9f);
     return label;
 }
@@ -140,7 +142,7 @@ void RechargeDialog::addCommonLayer() {
         diamond->setPosition(engine::Vec2(55.5f, 230));
         card->addChild(diamond, 2);
         engine::Label* amount = amountLabel("x" + std::to_string(row.minBuyNums()));
-        amount->setPosition(engine::Vec2(92.5f, 230));
+        amount->setPosition(engine::Vec2(68, 230));
         card->addChild(amount, 2);
 
         engine::NineSliceSprite* plate = nineSlice("ui_gonggong_heidi.png", engine::Size(147, 40));
@@ -157,7 +159,7 @@ void RechargeDialog::addCommonLayer() {
         bonusDiamond->setPosition(engine::Vec2(82.5f, 95));
         card->addChild(bonusDiamond, 3);
         engine::Label* bonus = amountLabel("x" + std::to_string(row.giftNum()));
-        bonus->setPosition(engine::Vec2(117.5f, 95));
+        bonus->setPosition(engine::Vec2(95, 95));
         card->addChild(bonus, 3);
     }
 
