@@ -1,6 +1,8 @@
 #include "engine/armature/ArmatureDataManager.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -136,7 +138,8 @@ void ArmatureDataManager::useCurrentScheduler() {
         m_scheduler = current;
         // Parses finished for a director that has gone away report to the new one.
         if (!m_parsed.empty())
-            current->performFunctionInRenderThread([] { if (g_instance) g_instance->finishParsed(); });
+            current->performFunctionInRenderThread(
+                [last = m_parsed.back().serial] { if (g_instance) g_instance->finishParsed(last); });
     }
     if (old) old->release();
 }
@@ -186,18 +189,23 @@ void ArmatureDataManager::workerLoop() {
         }
         // Logging waits for the render thread too, where log sinks expect to be called.
         std::lock_guard<std::mutex> lock(m_mutex);
+        const unsigned long serial = parsed.serial = ++m_lastSerial;
         m_parsed.push_back(std::move(parsed));
         if (m_scheduler)
-            m_scheduler->performFunctionInRenderThread([] { if (g_instance) g_instance->finishParsed(); });
+            m_scheduler->performFunctionInRenderThread([serial] { if (g_instance) g_instance->finishParsed(serial); });
         job.work.done();
     }
 }
 
-void ArmatureDataManager::finishParsed() {
+void ArmatureDataManager::finishParsed(unsigned long upTo) {
     std::vector<Parsed> done;
     {
+        // Not the parses finished since this call was posted: each waits for its own call, so a
+        // result lands in the frame after its parse however quick the worker was.
         std::lock_guard<std::mutex> lock(m_mutex);
-        done.swap(m_parsed);
+        auto end = std::find_if(m_parsed.begin(), m_parsed.end(), [upTo](const Parsed& p) { return p.serial > upTo; });
+        done.assign(std::make_move_iterator(m_parsed.begin()), std::make_move_iterator(end));
+        m_parsed.erase(m_parsed.begin(), end);
     }
     // Held locally: a callback may destroy this manager, and the rest must still be freed.
     std::vector<RefPtr<ArmatureData>> armatures;

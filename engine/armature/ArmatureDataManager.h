@@ -87,6 +87,7 @@ private:
         ArmatureData* armature = nullptr;  // owned (one reference) when the parse succeeded
         AnimationData* animation = nullptr;
         std::string error;
+        unsigned long serial = 0;  // in the order the worker finished them
     };
 
     ArmatureDataManager();
@@ -95,7 +96,8 @@ private:
                       AnimationData* animation);
     void useCurrentScheduler();
     void workerLoop();
-    void finishParsed();
+    // Hands over the parses up to `upTo` (a serial), in order.
+    void finishParsed(unsigned long upTo);
 
     std::map<std::string, Entry> m_entries;              // armature name -> data
     std::map<std::string, std::vector<std::string>> m_files;  // skeleton path -> names it added
@@ -105,6 +107,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     std::vector<Parsed> m_parsed;
+    unsigned long m_lastSerial = 0;  // of the last parse finished
     Scheduler* m_scheduler = nullptr;  // retained: where the worker posts its completions
     bool m_stop = false;
     std::thread m_worker;

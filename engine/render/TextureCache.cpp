@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/base/Log.h"
 #include "engine/nodes/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -123,7 +126,8 @@ void TextureCache::useCurrentScheduler() {
         m_scheduler = current;
         // Decodes that finished while the old director went away report to the new one.
         if (!m_decoded.empty())
-            current->performFunctionInRenderThread([] { if (g_instance) g_instance->finishDecoded(); });
+            current->performFunctionInRenderThread(
+                [last = m_decoded.back().serial] { if (g_instance) g_instance->finishDecoded(last); });
     }
     if (old) old->release();
 }
@@ -176,20 +180,25 @@ void TextureCache::workerLoop() {
             decoded.surface = surface;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
+        const unsigned long serial = decoded.serial = ++m_lastSerial;
         m_decoded.push_back(std::move(decoded));
         if (m_scheduler)
-            m_scheduler->performFunctionInRenderThread([] { if (g_instance) g_instance->finishDecoded(); });
+            m_scheduler->performFunctionInRenderThread([serial] { if (g_instance) g_instance->finishDecoded(serial); });
         item.job.done();
     }
     // SDL keeps per-thread state (its error text) that only its own threads free on exit.
     SDL_TLSCleanup();
 }
 
-void TextureCache::finishDecoded() {
+void TextureCache::finishDecoded(unsigned long upTo) {
     std::vector<Decoded> done;
     {
+        // Not the decodes finished since this call was posted: each waits for its own call, so
+        // a result lands in the frame after its decode however quick the worker was.
         std::lock_guard<std::mutex> lock(m_mutex);
-        done.swap(m_decoded);
+        auto end = std::find_if(m_decoded.begin(), m_decoded.end(), [upTo](const Decoded& d) { return d.serial > upTo; });
+        done.assign(std::make_move_iterator(m_decoded.begin()), std::make_move_iterator(end));
+        m_decoded.erase(m_decoded.begin(), end);
     }
     for (Decoded& d : done) {
         Texture2D* texture = nullptr;

@@ -65,7 +65,8 @@ private:
     void insert(const std::string& fullPath, Texture2D* texture);
     void useCurrentScheduler();
     void workerLoop();
-    void finishDecoded();
+    // Hands over the decodes up to `upTo` (a serial), in order.
+    void finishDecoded(unsigned long upTo);
 
     std::map<std::string, Texture2D*> m_textures;  // full path -> texture (retained)
 
@@ -75,6 +76,7 @@ private:
         SDL_Surface* surface;  // null when only the size was read, or the file was unreadable
         int width = 0;
         int height = 0;
+        unsigned long serial = 0;  // in the order the worker finished them
     };
     struct Queued {
         std::string path;
@@ -85,6 +87,7 @@ private:
     std::condition_variable m_wake;
     std::vector<Queued> m_queue;
     std::vector<Decoded> m_decoded;
+    unsigned long m_lastSerial = 0;  // of the last decode finished
     Scheduler* m_scheduler = nullptr;  // retained: where the worker posts its completions
     bool m_stop = false;
     std::thread m_worker;

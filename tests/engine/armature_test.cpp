@@ -15,6 +15,7 @@
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/armature/Bone.h"
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/Scene.h"
@@ -574,6 +575,27 @@ TEST_F(ArmatureTest, AsyncLoadCompletesOnALaterFrameOnTheRenderThread) {
     manager->addArmatureFileInfoAsync("", "", "armature/boss.xml", callback);
     ASSERT_TRUE(stepUntil([&] { return progress.size() == 1; }));
     EXPECT_EQ(progress[0], 1.0f);
+}
+
+// A parse the worker finishes while the frame that hands over earlier ones still runs lands on
+// the next frame, however quick the worker was.
+TEST_F(ArmatureTest, AsyncLoadStartedWhileParsesAreHandedOverLandsOnTheNextFrame) {
+    for (const char* name : {"first", "second", "next"})
+        writeFile(std::string("armature/") + name + ".xml",
+                  std::string(R"({"name": ")") + name + R"(", "size": [10, 10], "movements": []})");
+    auto* manager = ArmatureDataManager::getInstance();
+    int frame = 0;
+    std::vector<std::string> landed;
+    auto note = [&](const char* name) { landed.push_back(name + std::string("@") + std::to_string(frame)); };
+    manager->addArmatureFileInfoAsync("", "", "armature/first.xml", [&](float) {
+        note("first");
+        manager->addArmatureFileInfoAsync("", "", "armature/next.xml", [&](float) { note("next"); });
+        ASSERT_TRUE(BackgroundJob::waitIdle(std::chrono::seconds(30)));  // parsed within this frame
+    });
+    manager->addArmatureFileInfoAsync("", "", "armature/second.xml", [&](float) { note("second"); });
+    ASSERT_TRUE(BackgroundJob::waitIdle(std::chrono::seconds(30)));
+    for (frame = 1; frame <= 3; ++frame) m_harness.step();
+    EXPECT_EQ(landed, (std::vector<std::string>{"first@1", "second@1", "next@2"}));
 }
 
 TEST_F(ArmatureTest, AsyncCallbackMayDestroyTheManager) {

@@ -18,6 +18,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/Director.h"
@@ -1120,6 +1121,27 @@ TEST_F(RenderTest, AsyncLoadCompletesOnALaterFrameNeverInsideTheCall) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(calledInCall);
     EXPECT_EQ(got[0], cache->getTextureForKey("async.png"));
+}
+
+// A decode the worker finishes while the frame that hands over earlier ones still runs (a batch
+// started from the last one's callback) lands on the next frame, however quick the worker was:
+// headless replays repeat frame for frame.
+TEST_F(RenderTest, AsyncLoadStartedWhileDecodesAreHandedOverLandsOnTheNextFrame) {
+    for (const char* name : {"first.png", "second.png", "next.png"})
+        writePng(name, makeSurface(4, 4, [](int, int) { return kGreen; }));
+    TextureCache* cache = TextureCache::getInstance();
+    int frame = 0;
+    std::vector<std::string> landed;
+    auto note = [&](const char* name) { landed.push_back(name + std::string("@") + std::to_string(frame)); };
+    cache->addImageAsync("first.png", [&](Texture2D*) {
+        note("first");
+        cache->addImageAsync("next.png", [&](Texture2D*) { note("next"); });
+        ASSERT_TRUE(BackgroundJob::waitIdle(std::chrono::seconds(30)));  // decoded within this frame
+    });
+    cache->addImageAsync("second.png", [&](Texture2D*) { note("second"); });
+    ASSERT_TRUE(BackgroundJob::waitIdle(std::chrono::seconds(30)));
+    for (frame = 1; frame <= 3; ++frame) m_harness->step();
+    EXPECT_EQ(landed, (std::vector<std::string>{"first@1", "second@1", "next@2"}));
 }
 
 TEST_F(RenderTest, AsyncLoadOfAMissingFileGivesNullOnce) {
