@@ -56,6 +56,13 @@ int Application::run(long maxFrames) {
     const bool windowed = view && view->isWindow();
     const long limit = maxFrames >= 0 ? maxFrames : (windowed ? -1 : kHeadlessFrames);
 
+    // Headless frames run faster than real time: the background work started so far is waited
+    // for, so its results land on a fixed frame and a run is reproducible.
+    auto settle = [windowed] {
+        if (!windowed && !BackgroundJob::waitIdle(kHeadlessWaitLimit))
+            ELOG_WARN("app", "background work still runs after %lld ms; going on",
+                      static_cast<long long>(kHeadlessWaitLimit.count()));
+    };
     auto last = Clock::now();
     while (!m_quitRequested && (limit < 0 || m_framesRun < limit)) {
         const double interval = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
@@ -70,15 +77,16 @@ int Application::run(long maxFrames) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
-        if (m_frameHook) m_frameHook(m_framesRun);
+        if (m_frameHook) {
+            m_frameHook(m_framesRun);
+            // Work the hook started (a replayed tap's request) lands on the frame that follows,
+            // whether or not its worker beats that frame's start.
+            settle();
+        }
         director->mainLoop(dt);
         ++m_framesRun;
         if (m_frameDoneHook) m_frameDoneHook(m_framesRun, m_quitRequested || (limit >= 0 && m_framesRun >= limit));
-        // Headless frames run faster than real time: each one waits for the background work
-        // started so far, so its results arrive on the next frame and a run is reproducible.
-        if (!windowed && !BackgroundJob::waitIdle(kHeadlessWaitLimit))
-            ELOG_WARN("app", "background work still runs after %lld ms; going on",
-                      static_cast<long long>(kHeadlessWaitLimit.count()));
+        settle();  // what the frame started arrives on the next one
         if (windowed) {
             const auto next = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
             std::this_thread::sleep_until(next);

@@ -30,8 +30,9 @@ public:
     // Launches once and runs frames until quit(), the window closes or `maxFrames` frames have run
     // (negative: no limit in a window, kHeadlessFrames without one). A window runs at the director's
     // frame interval with the measured time; a headless view runs as fast as it can with the fixed
-    // interval as dt, each frame first waiting for the background work started so far. At the
-    // end the director is ended, so scenes exit while the game's singletons still exist.
+    // interval as dt, each frame first waiting for the background work started so far (also by
+    // the frame hook). At the end the director is ended, so scenes exit while the game's
+    // singletons still exist.
     // Returns 0, or 1 when the launch failed.
     int run(long maxFrames = -1);
 

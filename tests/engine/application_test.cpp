@@ -89,3 +89,26 @@ TEST(Application, HeadlessFramesWaitForBackgroundWorkSoItsResultLandsOnTheNextFr
     // Queued during the wait after the scene's first update, run in the next frame after its updates.
     EXPECT_EQ(landedOn, 2);
 }
+
+// Input the host replays before a frame (a tap that sends a request) starts work whose result
+// lands on that frame however slow the worker is, not on that one or the next by chance.
+TEST(Application, HeadlessWorkStartedByTheFrameHookLandsOnTheFrameThatFollows) {
+    int hookLandedOn = 0;
+    {
+        SlowWorkApp app;
+        std::thread worker;
+        app.setFrameHook([&](long framesRun) {
+            if (framesRun != 3) return;
+            Scheduler* scheduler = Director::getInstance()->getScheduler();
+            worker = std::thread([&, scheduler, job = BackgroundJob::start()]() mutable {
+                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                scheduler->performFunctionInRenderThread([&] { hookLandedOn = app.scene->frame; });
+                job.done();
+            });
+        });
+        EXPECT_EQ(app.run(5), 0);
+        worker.join();
+    }
+    Director::destroyInstance();
+    EXPECT_EQ(hookLandedOn, 3);  // the fourth frame, the scene's third update
+}
