@@ -152,13 +152,9 @@ TEST(FirstPlay, OneSeedReplaysTheSameGameAndAnotherSeedAnotherRun) {
         ASSERT_EQ(p->outcome.status, 0) << p->outcome.output;
         ASSERT_EQ(p->report["runs"].size(), 1u) << p->outcome.output;
     }
-    // Everything but the wall time the frames took. Under a heavy load the game still reaches the
-    // scripted quit a frame or two apart now and then (the runs themselves are the same): the
-    // frame count may differ by a few, nothing else.
+    // Everything but the wall time the frames took, down to the frame of the scripted quit.
     Json::Value one = first.report, two = second.report;
     for (Json::Value* report : {&one, &two}) report->removeMember("frameTimes");
-    EXPECT_LE(std::abs(one["frames"].asInt() - two["frames"].asInt()), 5);
-    for (Json::Value* report : {&one, &two}) report->removeMember("frames");
     EXPECT_EQ(one, two) << one.toStyledString() << two.toStyledString();
     EXPECT_NE(first.report["runs"][0], other.report["runs"][0]) << first.report["runs"][0].toStyledString();
     for (const Play* p : {&first, &second, &other}) removeDir(p->dir);
