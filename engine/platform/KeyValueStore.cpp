@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -93,6 +94,19 @@ struct Pending {
     std::string text;
 };
 
+// What a key holds in the file: its SQLite type (SQLITE_NULL with `present` false when the key is
+// absent) and its value; text and blobs keep their bytes.
+struct Value {
+    bool present = false;
+    int type = SQLITE_NULL;
+    long long integer = 0;
+    double real = 0;
+    std::string text;
+};
+
+// Values longer than this are read from the file each time rather than kept in memory.
+constexpr size_t kLargestKept = 4096;
+
 // A pause in flushing this long or longer makes the next flush move the WAL into the main file.
 constexpr auto kQuietPeriod = std::chrono::seconds(2);
 
@@ -112,6 +126,10 @@ struct KeyValueStore::Impl {
     std::string path;  // the store file
     std::map<std::string, std::optional<Pending>> pending;  // null: deleted
     std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
+    // What the connection holds for each key read or written since the store was opened: the game
+    // reads settings (the sound switches) many times a frame, and a read of the file takes its locks.
+    std::unordered_map<std::string, Value> kept;
+    Value uncached;  // the last value too large to keep
     std::mutex mutex;
 
     ~Impl() { close(); }
@@ -250,6 +268,7 @@ struct KeyValueStore::Impl {
         needsRecovery = false;
         inMemory = false;
         pending.clear();
+        kept.clear();
         lastLoggedError = 0;
         std::string why = "corruption found while in use";
         const OpenResult result = discard ? OpenResult::Bad : tryOpen(path, &why);
@@ -294,6 +313,7 @@ struct KeyValueStore::Impl {
     // Carries on in memory from what the file holds (read without writing, when it can be read at
     // all) plus the changes not yet committed to it. The file itself is not touched.
     void copyFileToMemory() {
+        kept.clear();  // the copy may hold less than the file did (one that could not be read)
         close();
         openInMemory();
         if (!db) return;
@@ -418,10 +438,43 @@ struct KeyValueStore::Impl {
         if (!inMemory) pending[key] = std::move(value);
     }
 
-    // Looks the key up; on SQLITE_ROW getStmt sits on the value column until reset.
-    int lookUp(const std::string& key) {
-        const int rc = sqlite3_bind_text64(getStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        return rc == SQLITE_OK ? sqlite3_step(getStmt) : rc;
+    // The key's value, from memory or the file; null when the file could not be read.
+    const Value* read(const std::string& key) {
+        const auto found = kept.find(key);
+        if (found != kept.end()) return &found->second;
+        int rc = sqlite3_bind_text64(getStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK) rc = sqlite3_step(getStmt);
+        Value value;
+        if (rc == SQLITE_ROW) {
+            value.present = true;
+            value.type = sqlite3_column_type(getStmt, 0);
+            switch (value.type) {
+                case SQLITE_INTEGER: value.integer = sqlite3_column_int64(getStmt, 0); break;
+                case SQLITE_FLOAT: value.real = sqlite3_column_double(getStmt, 0); break;
+                case SQLITE_NULL: break;
+                default: {  // text (embedded NULs kept) and blob bytes
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(getStmt, 0));
+                    if (text) value.text.assign(text, static_cast<size_t>(sqlite3_column_bytes(getStmt, 0)));
+                }
+            }
+        }
+        sqlite3_reset(getStmt);
+        sqlite3_clear_bindings(getStmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            reportError(rc, "read");
+            return nullptr;
+        }
+        if (value.text.size() > kLargestKept) {
+            uncached = std::move(value);
+            return &uncached;
+        }
+        return &(kept[key] = std::move(value));
+    }
+
+    // After a write: what the file now holds for the key, or, when the write failed, nothing kept.
+    void wrote(const std::string& key, bool ok, Value value) {
+        if (ok && value.text.size() <= kLargestKept) kept[key] = std::move(value);
+        else kept.erase(key);
     }
 };
 
@@ -450,18 +503,20 @@ void KeyValueStore::openAt(const std::string& path) {
 
 namespace {
 
-// Resets the lookup statement however the reading function returns.
-struct ReadScope {
-    sqlite3_stmt* stmt;
-    ~ReadScope() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
+Value integerValue(long long integer) {
+    Value v;
+    v.present = true;
+    v.type = SQLITE_INTEGER;
+    v.integer = integer;
+    return v;
+}
 
-std::string columnText(sqlite3_stmt* stmt) {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 0))) : std::string();
+Value textValue(const std::string& text) {
+    Value v;
+    v.present = true;
+    v.type = SQLITE_TEXT;
+    v.text = text;
+    return v;
 }
 
 }  // namespace
@@ -470,18 +525,13 @@ bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
     if (!d.ready(m_path)) return defaultValue;
-    ReadScope scope{d.getStmt};
-    const int rc = d.lookUp(key);
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) d.reportError(rc, "read");
-        return defaultValue;
-    }
-    switch (sqlite3_column_type(d.getStmt, 0)) {
-        case SQLITE_INTEGER: return sqlite3_column_int64(d.getStmt, 0) != 0;
-        case SQLITE_FLOAT: return sqlite3_column_double(d.getStmt, 0) != 0.0;
+    const Value* v = d.read(key);
+    if (!v) return defaultValue;
+    switch (v->type) {
+        case SQLITE_INTEGER: return v->integer != 0;
+        case SQLITE_FLOAT: return v->real != 0.0;
         case SQLITE_TEXT: {
-            std::string text = columnText(d.getStmt);
-            text = trimmed(text.data(), text.size());
+            std::string text = trimmed(v->text.data(), v->text.size());
             for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (text == "true" || text == "yes") return true;
             if (text == "false" || text == "no") return false;
@@ -497,18 +547,13 @@ int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
     if (!d.ready(m_path)) return defaultValue;
-    ReadScope scope{d.getStmt};
-    const int rc = d.lookUp(key);
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) d.reportError(rc, "read");
-        return defaultValue;
-    }
-    switch (sqlite3_column_type(d.getStmt, 0)) {
-        case SQLITE_INTEGER: return clampToInt(sqlite3_column_int64(d.getStmt, 0));
-        case SQLITE_FLOAT: return clampToInt(sqlite3_column_double(d.getStmt, 0), defaultValue);
+    const Value* v = d.read(key);
+    if (!v) return defaultValue;
+    switch (v->type) {
+        case SQLITE_INTEGER: return clampToInt(v->integer);
+        case SQLITE_FLOAT: return clampToInt(v->real, defaultValue);
         case SQLITE_TEXT: {
-            const std::string raw = columnText(d.getStmt);
-            const std::string text = trimmed(raw.data(), raw.size());
+            const std::string text = trimmed(v->text.data(), v->text.size());
             long long integer = 0;
             if (parseInteger(text, &integer)) return clampToInt(integer);
             double number = 0;
@@ -523,19 +568,14 @@ float KeyValueStore::getFloatForKey(const std::string& key, float defaultValue) 
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
     if (!d.ready(m_path)) return defaultValue;
-    ReadScope scope{d.getStmt};
-    const int rc = d.lookUp(key);
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) d.reportError(rc, "read");
-        return defaultValue;
-    }
-    switch (sqlite3_column_type(d.getStmt, 0)) {
-        case SQLITE_INTEGER: return static_cast<float>(sqlite3_column_int64(d.getStmt, 0));
-        case SQLITE_FLOAT: return static_cast<float>(sqlite3_column_double(d.getStmt, 0));
+    const Value* v = d.read(key);
+    if (!v) return defaultValue;
+    switch (v->type) {
+        case SQLITE_INTEGER: return static_cast<float>(v->integer);
+        case SQLITE_FLOAT: return static_cast<float>(v->real);
         case SQLITE_TEXT: {
-            const std::string raw = columnText(d.getStmt);
             double number = 0;
-            if (parseDouble(trimmed(raw.data(), raw.size()), &number)) return static_cast<float>(number);
+            if (parseDouble(trimmed(v->text.data(), v->text.size()), &number)) return static_cast<float>(number);
             return defaultValue;
         }
         default: return defaultValue;
@@ -546,22 +586,18 @@ std::string KeyValueStore::getStringForKey(const std::string& key, const std::st
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
     if (!d.ready(m_path)) return defaultValue;
-    ReadScope scope{d.getStmt};
-    const int rc = d.lookUp(key);
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) d.reportError(rc, "read");
-        return defaultValue;
-    }
-    switch (sqlite3_column_type(d.getStmt, 0)) {
+    const Value* v = d.read(key);
+    if (!v || !v->present) return defaultValue;
+    switch (v->type) {
         case SQLITE_NULL: return defaultValue;
+        case SQLITE_INTEGER: return std::to_string(v->integer);
         case SQLITE_FLOAT: {
             // The shortest text that reads back as the same float ("0.1", not SQLite's "0.100000001490116").
             char buffer[32];
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer,
-                                              static_cast<float>(sqlite3_column_double(d.getStmt, 0)));
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v->real));
             return std::string(buffer, result.ptr);
         }
-        default: return columnText(d.getStmt);  // text (embedded NULs kept), integers in decimal, blob bytes
+        default: return v->text;  // text (embedded NULs kept), blob bytes
     }
 }
 
@@ -572,7 +608,7 @@ void KeyValueStore::setBoolForKey(const std::string& key, bool value) {
     sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(d.setStmt, 2, value ? 1 : 0);
     d.remember(key, Pending{Pending::Kind::Int, value ? 1 : 0, 0, {}});
-    d.runWrite(d.setStmt, "write");
+    d.wrote(key, d.runWrite(d.setStmt, "write"), integerValue(value ? 1 : 0));
 }
 
 void KeyValueStore::setIntegerForKey(const std::string& key, int value) {
@@ -582,7 +618,7 @@ void KeyValueStore::setIntegerForKey(const std::string& key, int value) {
     sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(d.setStmt, 2, value);
     d.remember(key, Pending{Pending::Kind::Int, value, 0, {}});
-    d.runWrite(d.setStmt, "write");
+    d.wrote(key, d.runWrite(d.setStmt, "write"), integerValue(value));
 }
 
 void KeyValueStore::setFloatForKey(const std::string& key, float value) {
@@ -590,15 +626,20 @@ void KeyValueStore::setFloatForKey(const std::string& key, float value) {
     Impl& d = *m_impl;
     if (!d.ready(m_path)) return;
     sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    Value stored;
     // SQLite stores a NaN REAL as NULL; as text it still reads back as NaN.
     if (std::isnan(value)) {
         sqlite3_bind_text(d.setStmt, 2, "nan", 3, SQLITE_STATIC);
         d.remember(key, Pending{Pending::Kind::Text, 0, 0, "nan"});
+        stored = textValue("nan");
     } else {
         sqlite3_bind_double(d.setStmt, 2, static_cast<double>(value));
         d.remember(key, Pending{Pending::Kind::Float, 0, static_cast<double>(value), {}});
+        stored.present = true;
+        stored.type = SQLITE_FLOAT;
+        stored.real = static_cast<double>(value);
     }
-    d.runWrite(d.setStmt, "write");
+    d.wrote(key, d.runWrite(d.setStmt, "write"), std::move(stored));
 }
 
 void KeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
@@ -608,17 +649,15 @@ void KeyValueStore::setStringForKey(const std::string& key, const std::string& v
     sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text64(d.setStmt, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
     d.remember(key, Pending{Pending::Kind::Text, 0, 0, value});
-    d.runWrite(d.setStmt, "write");
+    d.wrote(key, d.runWrite(d.setStmt, "write"), textValue(value));
 }
 
 bool KeyValueStore::hasKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
     if (!d.ready(m_path)) return false;
-    ReadScope scope{d.getStmt};
-    const int rc = d.lookUp(key);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) d.reportError(rc, "read");
-    return rc == SQLITE_ROW;
+    const Value* v = d.read(key);
+    return v && v->present;
 }
 
 void KeyValueStore::deleteValueForKey(const std::string& key) {
@@ -627,7 +666,7 @@ void KeyValueStore::deleteValueForKey(const std::string& key) {
     if (!d.ready(m_path)) return;
     sqlite3_bind_text64(d.deleteStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     d.remember(key, std::nullopt);
-    d.runWrite(d.deleteStmt, "delete");
+    d.wrote(key, d.runWrite(d.deleteStmt, "delete"), Value());
 }
 
 void KeyValueStore::flush() {

@@ -1,6 +1,8 @@
 #pragma once
 // Durable key-value store (SQLite, file "UserDefault.sqlite" in the writable directory, mode 0600).
 // Keys are any text. set* changes take effect at once for readers; flush() commits them durably.
+// Values read or written are also kept in memory (but for long ones), so reads are cheap; a change
+// another program makes to the file while the store is open is not seen.
 #include <memory>
 #include <string>
 

@@ -729,6 +729,12 @@ public:
             runStrips();
             std::unique_lock<std::mutex> lock(m_mutex);
             m_done.wait(lock, [this] { return m_pending == 0; });
+        } else if (m_work >= kParallelWork) {
+            // A big frame alone goes strip by strip too: each strip's rows stay in the cache while
+            // all of its draws run, instead of every draw reaching across the whole target.
+            sortIntoStrips();
+            m_nextStrip.store(0);
+            runStrips();
         } else {
             for (const raster::Command& c : m_commands) raster::fill(m_target, c, c.clip, m_vector);
         }
