@@ -53,6 +53,21 @@ void after(engine::Node* node, float seconds, std::function<void()> step) {
 
 GameUserData* user() { return ZelqData::getInstance()->m_userData; }
 
+// A screen-sized picture, decoded in the background and placed once it is there: decoded here it
+// would hold up the frame that enters the scene. The scene comes in under a fade from the one
+// before, which hides it for longer than the decode takes.
+void addPictureWhenLoaded(engine::Node* parent, const std::string& file, int z, engine::Vec2 at) {
+    engine::WeakRef<engine::Ref> owner(parent);
+    engine::TextureCache::getInstance()->addImageAsync(file, [owner, z, at](engine::Texture2D* texture) {
+        auto* node = static_cast<engine::Node*>(owner.get());
+        if (!node || !texture) return;
+        if (engine::Sprite* picture = engine::Sprite::createWithTexture(texture)) {
+            picture->setPosition(at);
+            node->addChild(picture, z);
+        }
+    });
+}
+
 }  // namespace
 
 engine::Scene* LoadingScene::createScene() {
@@ -122,10 +137,7 @@ engine::ProgressTimer* LoadingScene::makeBar(engine::Node* parent, float x, int 
 void LoadingScene::goMainScene() {
     initRoleData();
     const engine::Size size = getContentSize();
-    if (engine::Sprite* bg = engine::Sprite::create("loading/loadingBg.png")) {
-        bg->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-        addChild(bg);
-    }
+    addPictureWhenLoaded(this, "loading/loadingBg.png", -1, engine::Vec2(size.width / 2, size.height / 2));
     m_barBase = engine::Sprite::create("loading/ui_gonggong_lodingxia-gai.png");
     if (m_barBase) {
         m_barBase->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -450,10 +462,8 @@ void LoadingScene::goRunScene() {
     if (zelq->getRunType() == 0) {
         const int n = tipNumberFor(engine::Random::range(0, 5));
         zelq->setLoadingIdx(n);
-        if (engine::Sprite* tip = engine::Sprite::create(format("loading/ui_gonggong_yindao_%d.jpg", n))) {
-            tip->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-            addChild(tip);
-        }
+        addPictureWhenLoaded(this, format("loading/ui_gonggong_yindao_%d.jpg", n), 0,
+                             engine::Vec2(size.width / 2, size.height / 2));
         m_tipMask = engine::Sprite::create("loading/ui_gonggong_mengban.png");
         if (m_tipMask) {
             m_tipMask->setAnchorPoint(engine::Vec2(1, 0));

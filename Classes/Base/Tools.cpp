@@ -146,10 +146,19 @@ void Tools::addResoure(const std::vector<std::string>& names, ProgressCallback c
                 name, [batch](engine::Texture2D*) { Tools::getInstance()->onLoaded(batch, TEXTURE_LOADED); });
         } else {
             m_isArmature = true;
+            // The bones' picture is decoded in the background first: registering the armature
+            // would otherwise decode it on the render thread, a long frame for a big sheet.
             const auto files = engine::ArmatureDataManager::packageFiles(name);
-            engine::ArmatureDataManager::getInstance()->addArmatureFileInfoAsync(
-                files.image, files.sheet, files.skeleton,
-                [batch](float progress) { Tools::getInstance()->onLoaded(batch, progress); });
+            auto parse = [files, batch](engine::Texture2D*) {
+                engine::ArmatureDataManager::getInstance()->addArmatureFileInfoAsync(
+                    files.image, files.sheet, files.skeleton,
+                    [batch](float progress) { Tools::getInstance()->onLoaded(batch, progress); });
+            };
+            if (engine::FileUtils::getInstance()->isFileExist(files.image)) {
+                engine::TextureCache::getInstance()->addImageAsync(files.image, parse);
+            } else {
+                parse(nullptr);  // a skeleton without pictures
+            }
         }
     }
 

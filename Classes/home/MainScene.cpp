@@ -139,7 +139,9 @@ void messageNotify::hideMessage() { m_dot->setVisible(false); }
 std::vector<std::string> MainScene::preloadPictures() {
     return {"ui/roleDaiji/roleDaiji.png", "ui/main/tili.png", "ui/main/sky.png", "ui/main/UI_interface_01.png",
             "ui/new_res/ui_gonggong_tuichuyouxianniu.png", "ui/new_res/ui_gonggong_youxibangzhuanniu.png",
-            "ui/new_res/ui_gonggong_gengduoyouxi.png"};
+            "ui/new_res/ui_gonggong_gengduoyouxi.png",
+            // The notice shown on arrival.
+            "ui/public/ui_kuang.png"};
 }
 
 engine::Scene* MainScene::createScene() {
