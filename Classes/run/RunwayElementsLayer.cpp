@@ -171,7 +171,8 @@ bool RunwayElementsLayer::canFreeNow() const { return !m_world || !m_world->IsLo
 
 void RunwayElementsLayer::update(float dt) {
     if (m_busy) return;  // an element's update reaching back into the walk
-    if (canFreeNow()) freeWhere([this](Element* e) { return m_doomed.count(e) > 0; });
+    // Most frames free nothing: no walk over the elements for them.
+    if (!m_doomed.empty() && canFreeNow()) freeWhere([this](Element* e) { return m_doomed.count(e) > 0; });
 
     ++m_busy;
     // Elements placed during the walk are updated from the next frame on.
@@ -190,7 +191,7 @@ void RunwayElementsLayer::update(float dt) {
     }
     --m_busy;
 
-    if (canFreeNow()) {
+    if ((!m_sweep.empty() || !m_doomed.empty()) && canFreeNow()) {
         freeWhere([this](Element* e) { return m_sweep.count(e) > 0 || m_doomed.count(e) > 0; });
     }
     m_sweep.clear();
