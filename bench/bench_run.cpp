@@ -4,7 +4,8 @@
 // benchmark rather than measure a world the game never runs.
 //
 // Counters: the world step inside the frame (Box2D's own timing, contacts included), and a bare
-// step of the same world without the contact listener, measured once the frames are done.
+// step of the same world without the contact listener, measured once the frames are done, and
+// the frame and that step over the bare step.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -124,6 +125,7 @@ public:
         m_state.counters["bareStepUs"] = bareUs;
         const double frameUs = m_frameSeconds / static_cast<double>(m_frames) * 1e6;
         m_state.counters["frameOverBareStep"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;
+        m_state.counters["stepOverBareStep"] = bareUs > 0.0 ? stepUs / bareUs : 0.0;
         m_state.SetItemsProcessed(m_frames);
     }
 
@@ -179,13 +181,15 @@ private:
         }
     }
 
-    // The same world stepped with no contact listener: what Box2D alone costs a frame.
+    // The same world stepped with no contact listener: what Box2D alone costs a frame. Fewer
+    // steps than it takes a body to fall asleep (half a second), so the bodies awake in the
+    // frames are awake here too.
     double bareStepSeconds() {
         b2World* world = m_mode->getWorld();
         if (!world) return 0.0;
         b2ContactListener* listener = m_mode->getCollisions();
         world->SetContactListener(nullptr);
-        constexpr int kSteps = 200;
+        constexpr int kSteps = 25;
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kSteps; ++i) world->Step(1.0f / 60.0f, 8, 3);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
