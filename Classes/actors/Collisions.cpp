@@ -19,6 +19,7 @@
 #include "actors/Villager.h"
 #include "actors/VillagerHead.h"
 #include "run/RunwayElementsLayer.h"
+#include "run/Subway.h"
 
 namespace {
 
@@ -97,6 +98,13 @@ void playerRunway(const Match& m) {
     Player* player = as<Player>(m.first);
     auto* runway = as<RunwayElementsLayer>(m.second);
     if (player && runway) player->onCollideWith(runway);
+}
+
+// A ground below the runway: the camera stops following the hero's height.
+void playerSubway(const Match& m) {
+    Player* player = as<Player>(m.first);
+    auto* subway = as<Subway>(m.second);
+    if (player && subway) player->onCollideWith(subway);
 }
 
 // ---- every step while touching ----
@@ -422,6 +430,7 @@ const std::vector<Collisions::Row>& Collisions::beginContactRows() {
         {K::Player, K::Runway, playerRunway},
         {K::Player, K::RidableAnimal, playerAnimalBegin},
         {K::RidableAnimal, K::RidableAnimal, animalAnimalBegin},
+        {K::Player, K::Subway, playerSubway},
         {K::Villager, K::Runway, villagerRunway},
         {K::Villager, K::Barrier, villagerBarrierBegin},
         {K::Villager, K::Villager, villagerVillagerBegin},

@@ -29,6 +29,7 @@ public:
         VillagerHead,
         MonsterArrow,
         AttackSkill,
+        Subway,
         Count
     };
 

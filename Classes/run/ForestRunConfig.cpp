@@ -2,18 +2,8 @@
 
 int ForestRunConfig::m_catchPetTick = 0;
 
-namespace {
-
-float seatShift(const Seat& seat) {
-    BarrierInfo info;
-    info.m_name = seat.m_kind;
-    return ForestRunConfig::getErrorX(info);
-}
-
-}  // namespace
-
 ForestRunConfig::ForestRunConfig()
-    : RushRunConfig(Rules{FOLDER, 0, true, 30.0f, "watergold_", 80.0f, &seatShift, true,
+    : RushRunConfig(Rules{FOLDER, 0, true, 30.0f, "watergold_", 80.0f, &ForestRunConfig::getErrorX, true,
                           &ForestRunConfig::m_catchPetTick}) {}
 
 float ForestRunConfig::getErrorX(const BarrierInfo& info) {

@@ -9,6 +9,8 @@
 #include "run/CaveRunConfig.h"
 #include "run/ForestRun.h"
 #include "run/ForestRunConfig.h"
+#include "run/FusionRun.h"
+#include "run/FusionRunConfig.h"
 #include "run/PlayerInfo.h"
 #include "run/RushRunConfig.h"
 #include "run/RushRunScene.h"
@@ -20,6 +22,7 @@ namespace {
 
 const char* const kTag = "GameStageLoader";
 const char* const kDefaultMusic = "sound/bgm/trainning_bgm.ogg";
+const char* const kForestMusic = "sound/bgm/forest_bgm.ogg";
 
 }  // namespace
 
@@ -33,6 +36,8 @@ GameStageLoader::~GameStageLoader() {
     m_caveRunConfig = nullptr;
     delete m_forestRunConfig;
     m_forestRunConfig = nullptr;
+    delete m_fusionRunConfig;
+    m_fusionRunConfig = nullptr;
     delete m_tutorialRunConfig;
     m_tutorialRunConfig = nullptr;
     if (m_rushRun) {
@@ -67,7 +72,7 @@ void GameStageLoader::placeRun(RushRun* run) {
 }
 
 template <typename Config, typename Run>
-bool GameStageLoader::loadStage(Config*& field, const char* music, bool beginFirst) {
+bool GameStageLoader::loadStage(Config*& field, const char* music, StartOrder order) {
     if (m_rushRun) {
         // A second build would leave the first stage's updates running.
         ELOG_WARN(kTag, "stage already loaded");
@@ -84,11 +89,13 @@ bool GameStageLoader::loadStage(Config*& field, const char* music, bool beginFir
 
     Tools::getInstance()->playBackgroundMusic(music, true);
 
-    if (beginFirst) {
+    if (order == StartOrder::BeginFirst) {
         run->begin();
         run->showScene("default");
     } else {
         run->showScene("default");
+        if (order == StartOrder::SceneAndPerspectiveFirst)
+            run->showPerspective(ZelqData::getInstance()->getCurrentPerspective());
         run->begin();
     }
 
@@ -96,22 +103,31 @@ bool GameStageLoader::loadStage(Config*& field, const char* music, bool beginFir
     return true;
 }
 
-void GameStageLoader::loadDefaultStage() { loadStage<RushRunConfig, TrainningRun>(m_rushRunConfig, kDefaultMusic, true); }
+void GameStageLoader::loadDefaultStage() {
+    loadStage<RushRunConfig, TrainningRun>(m_rushRunConfig, kDefaultMusic, StartOrder::BeginFirst);
+}
 
 void GameStageLoader::loadCaveStage() {
-    loadStage<CaveRunConfig, CaveRun>(m_caveRunConfig, "sound/bgm/cave_bgm.mp3", false);
+    loadStage<CaveRunConfig, CaveRun>(m_caveRunConfig, "sound/bgm/cave_bgm.mp3", StartOrder::SceneFirst);
 }
 
 void GameStageLoader::loadForestStage() {
-    loadStage<ForestRunConfig, ForestRun>(m_forestRunConfig, "sound/bgm/forest_bgm.ogg", false);
+    loadStage<ForestRunConfig, ForestRun>(m_forestRunConfig, kForestMusic, StartOrder::SceneFirst);
 }
 
-// No stage tag leads here; the fusion mode arrives with its stage.
-void GameStageLoader::loadFusionStage() {}
+// No stage tag leads here: the fusion run starts in the forest (perspective 0).
+void GameStageLoader::loadFusionStage() {
+    if (m_rushRun) {
+        ELOG_WARN(kTag, "stage already loaded");
+        return;
+    }
+    ZelqData::getInstance()->setCurrentPerspective(0);
+    loadStage<FusionRunConfig, FusionRun>(m_fusionRunConfig, kForestMusic, StartOrder::SceneAndPerspectiveFirst);
+}
 
 // The tutorial plays the default stage's music.
 void GameStageLoader::loadTutorialsStage() {
-    loadStage<TutorialRunConfig, TutorialRun>(m_tutorialRunConfig, kDefaultMusic, false);
+    loadStage<TutorialRunConfig, TutorialRun>(m_tutorialRunConfig, kDefaultMusic, StartOrder::SceneFirst);
 }
 
 void GameStageLoader::removeALL() {}

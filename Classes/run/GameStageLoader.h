@@ -54,9 +54,12 @@ public:
 private:
     // Keeps the new mode, puts it under the scene and builds the hero and the strip stack.
     void placeRun(RushRun* run);
+    // When the run mode starts: before its sub-scene "default" is shown, after it, or after it
+    // and the blackboard's perspective are shown.
+    enum class StartOrder { BeginFirst, SceneFirst, SceneAndPerspectiveFirst };
     // One stage built in the order the frame relies on: scheduler (kept in `field`), mode, hero
-    // and strips, the scheduler started, the music, the mode started before or after its
-    // sub-scene "default" is shown, the companion. False when a stage is already loaded.
+    // and strips, the scheduler started, the music, the mode started in `order`, the companion.
+    // False when a stage is already loaded.
     template <typename Config, typename Run>
-    bool loadStage(Config*& field, const char* music, bool beginFirst);
+    bool loadStage(Config*& field, const char* music, StartOrder order);
 };

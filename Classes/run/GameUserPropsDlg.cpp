@@ -1,34 +1,11 @@
 #include "run/GameUserPropsDlg.h"
 
-#include "Base/Button.h"
 #include "Base/DialogManager.h"
 #include "Base/EventData.h"
-#include "Base/GamePropsData.h"
-#include "Base/GameUserData.h"
-#include "Base/PropModel.h"
 #include "Base/Tools.h"
-#include "Base/ZelqData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/nodes/ProgressTimer.h"
-#include "engine/nodes/Sprite.h"
-
-namespace {
-
-const engine::Vec2 kCentre(640, 380);
-const engine::Vec2 kBarAt(640, 295);
-constexpr float kHaloScale = 0.7f;
-constexpr float kBarScale = 0.6f;
-
-engine::Sprite* addHalo(engine::Node* content, const char* file, int z) {
-    engine::Sprite* halo = engine::Sprite::create(file);
-    halo->setScale(kHaloScale);
-    halo->setPosition(kCentre);
-    content->addChild(halo, z);
-    return halo;
-}
-
-}  // namespace
 
 GameUserPropsDlg* GameUserPropsDlg::create() { return engine::createWithInit<GameUserPropsDlg>(); }
 
@@ -36,44 +13,16 @@ void GameUserPropsDlg::registerFactory() {
     DialogManager::registerDialog(DIALOG_ID, []() -> BaseDialog* { return GameUserPropsDlg::create(); });
 }
 
-bool GameUserPropsDlg::init() {
-    if (!BaseDialog::init()) return false;
-    setAutoClose(false);
-    setBgAlpha(0);
-    return true;
-}
-
 void GameUserPropsDlg::show(EventData* data) {
-    BaseDialog::show(data);
+    RewardEfDlg::show(data);
     if (!data) return;
-    m_propId = data->m_param1;
-
-    addHalo(m_content, "dialog/ui_gonggong_youxiing_fuhuoguangquan_1.png", 1)
-        ->runAction(engine::RepeatForever::create(engine::RotateBy::create(5.0f, 360)));
-    addHalo(m_content, "dialog/ui_gonggong_youxiing_fuhuoguangquan_2.png", 2)
-        ->runAction(engine::RepeatForever::create(engine::RotateBy::create(3.5f, 360)));
-    addHalo(m_content, "dialog/ui_gonggong_youxiing_fuhuoguangquan_3.png", 3)
-        ->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::ScaleTo::create(0.85f, 0.85f), engine::ScaleTo::create(0.7f, kHaloScale))));
-
-    m_propButton = Button::create(PropModel(m_propId).icon());
-    m_propButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    m_propButton->setPosition(kCentre);
-    // The button is our grandchild, so it never outlives this dialog.
-    m_propButton->setOnClicked([this]() { sure(); });
-    m_content->addChild(m_propButton, 200);
-
-    engine::Sprite* base = Tools::spriteOfFrame("ui_gonggong_youxiing_fuhuoditiao.png");
-    base->setScale(kBarScale);
-    base->setPosition(kBarAt);
-    m_content->addChild(base);
 
     m_countdownBar = engine::ProgressTimer::create(Tools::spriteOfFrame("ui_gonggong_youxiing_fuhuoshangtiao.png"));
     m_countdownBar->setType(engine::ProgressTimer::Type::Bar);
     m_countdownBar->setMidpoint(engine::Vec2(0, 0.5f));
     m_countdownBar->setBarChangeRate(engine::Vec2(1, 0));
-    m_countdownBar->setScale(kBarScale);
-    m_countdownBar->setPosition(kBarAt);
+    m_countdownBar->setScale(BAR_SCALE);
+    m_countdownBar->setPosition(barPosition());
     m_countdownBar->setPercentage(100);
     m_content->addChild(m_countdownBar, 8);
     engine::WeakRef<GameUserPropsDlg> self(this);
@@ -81,37 +30,9 @@ void GameUserPropsDlg::show(EventData* data) {
                                                        engine::CallFunc::create([self]() {
                                                            if (GameUserPropsDlg* dialog = self.get()) dialog->close();
                                                        })));
-
-    m_content->setPosition(engine::Vec2(static_cast<float>(data->m_param2), 57));
-}
-
-bool GameUserPropsDlg::onTouchBegan(engine::Touch*, engine::Event*) { return false; }
-
-void GameUserPropsDlg::sure() {
-    if (m_answered) return;
-    m_answered = true;
-    // The callback may drop the opener's hold on the record, and close() the last on us.
-    engine::RefPtr<GameUserPropsDlg> keep(this);
-    engine::RefPtr<EventData> record(m_data);
-    GameUserData* user = ZelqData::getInstance()->m_userData;
-    if (user && user->m_props) user->m_props->addPropById(m_propId, -1, "GameUser");
-    if (record && record->m_callFunc) {
-        EventData* accepted = EventData::create();
-        accepted->m_param1 = m_propId;
-        record->m_callFunc(accepted);
-    }
-    close();
-}
-
-void GameUserPropsDlg::close() {
-    m_answered = true;
-    engine::RefPtr<GameUserPropsDlg> keep(this);
-    removeFromParentAndCleanup(true);
 }
 
 void GameUserPropsDlg::onExit() {
-    BaseDialog::onExit();
-    // BaseDialog empties the content as it leaves.
-    m_propButton = nullptr;
+    RewardEfDlg::onExit();
     m_countdownBar = nullptr;
 }

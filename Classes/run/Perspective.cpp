@@ -17,35 +17,54 @@ void Perspective::addPerspectiveLayer(PerspectiveLayer* layer) {
     layer->addToView(this);
 }
 
+void Perspective::addPerspective(Perspective* group) {
+    if (!group || group == this) return;
+    m_groups.emplace_back(group);
+    group->addToView(this);
+}
+
 // The strips are walked over a copy: a strip's update may reach back into the group.
 void Perspective::setHorizontalDistance(float distance) {
+    for (const auto& group : m_groups) group->setHorizontalDistance(distance);
     for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->setHorizontalDistance(distance);
 }
 
 void Perspective::setVerticalDistance(float distance) {
+    for (const auto& group : m_groups) group->setVerticalDistance(distance);
     for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->setVerticalDistance(distance);
 }
 
 void Perspective::update(float dt) {
+    for (const auto& group : m_groups) group->update(dt);
     for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->update(dt);
 }
 
 void Perspective::stop() {
+    for (const auto& group : m_groups) group->stop();
     for (const auto& layer : m_layers) layer->stop();
 }
 
 void Perspective::restore() {
+    for (const auto& group : m_groups) group->restore();
     for (const auto& layer : m_layers) layer->restore();
 }
 
 void Perspective::standby() {
+    for (const auto& group : m_groups) group->standby();
     for (const auto& layer : m_layers) layer->standby();
 }
 
 void Perspective::goNormal() {
+    for (const auto& group : m_groups) group->goNormal();
     for (const auto& layer : m_layers) layer->goNormal();
 }
 
 void Perspective::setVisable(bool visible) {
+    for (const auto& group : m_groups) group->setVisable(visible);
     for (const auto& layer : m_layers) layer->setVisable(visible);
+}
+
+void Perspective::showLayers(std::initializer_list<PerspectiveLayer*> layers, bool visible) {
+    for (PerspectiveLayer* layer : layers)
+        if (layer) layer->setVisable(visible);
 }

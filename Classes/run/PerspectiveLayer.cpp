@@ -92,15 +92,4 @@ void PerspectiveLayer::removeElementsOutofRange(float x) {
 }
 
 // In place: most updates drop nothing, and none should pay for a copy of the list.
-void PerspectiveLayer::dropSprites(const std::function<bool(engine::Sprite*)>& gone) {
-    auto kept = m_sprites.begin();
-    for (auto it = m_sprites.begin(); it != m_sprites.end(); ++it) {
-        if (gone(it->get())) {
-            (*it)->removeFromParentAndCleanup(true);
-        } else {
-            if (kept != it) *kept = std::move(*it);
-            ++kept;
-        }
-    }
-    m_sprites.erase(kept, m_sprites.end());
-}
+void PerspectiveLayer::dropSprites(const std::function<bool(engine::Sprite*)>& gone) { dropNodes(m_sprites, gone); }

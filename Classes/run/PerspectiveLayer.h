@@ -73,6 +73,20 @@ protected:
     // transform move() took once.
     engine::Vec2 screenToNode(float x) const;
     void dropSprites(const std::function<bool(engine::Sprite*)>& gone);
+    // Takes the nodes `gone` picks off their parents (with cleanup) and out of `nodes`, in place.
+    template <typename T, typename Gone>
+    static void dropNodes(std::vector<engine::RefPtr<T>>& nodes, Gone gone) {
+        auto kept = nodes.begin();
+        for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+            if (gone(it->get())) {
+                (*it)->removeFromParentAndCleanup(true);
+            } else {
+                if (kept != it) *kept = std::move(*it);
+                ++kept;
+            }
+        }
+        nodes.erase(kept, nodes.end());
+    }
 
     engine::RefPtr<engine::Node> m_node;
     bool m_dropBeyondRight = false;

@@ -114,12 +114,16 @@ void RunwayElementsLayer::Element::beginAt(RunwayElementsLayer* layer, const eng
 
 // ---- layer ----
 
-RunwayElementsLayer::RunwayElementsLayer(b2World& world)
+RunwayElementsLayer::RunwayElementsLayer(b2World& world) : RunwayElementsLayer(world, true) {}
+
+RunwayElementsLayer* RunwayElementsLayer::createBareHost(b2World& world) { return new RunwayElementsLayer(world, false); }
+
+RunwayElementsLayer::RunwayElementsLayer(b2World& world, bool ground)
     : PerspectiveLayer(0.0f, 0.0f, false), m_world(&world) {
     m_container = engine::Node::create();
     m_container->setPosition(0.0f, 0.0f);
 
-    m_colorLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), 2 * 1280.0f, 2 * 720.0f);
+    if (ground) m_colorLayer = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 0), 2 * 1280.0f, 2 * 720.0f);
     if (m_colorLayer) {
         m_colorLayer->setPosition(0.0f, 0.0f);
         m_node->addChild(m_colorLayer.get());
@@ -133,6 +137,7 @@ RunwayElementsLayer::RunwayElementsLayer(b2World& world)
     m_container->addChild(m_elementsNode.get(), 0);
 
     m_elements.reserve(128);
+    if (!ground) return;
 
     b2BodyDef def;
     def.type = b2_staticBody;
@@ -187,7 +192,11 @@ void RunwayElementsLayer::update(float dt) {
         e->update(dt);
         // The update may have freed the element itself or doomed it.
         if (m_elements[i] != e || m_doomed.count(e)) continue;
-        removeElementOutOfRange(e);
+        if (m_cullRule) {
+            m_cullRule(e);
+        } else {
+            removeElementOutOfRange(e);
+        }
     }
     --m_busy;
 

@@ -66,6 +66,9 @@ public:
     };
 
     explicit RunwayElementsLayer(b2World& world);
+    // A bare host of elements in `world`: without the ground body and the colour overlay (the
+    // visual runway strip keeps its elements in one).
+    static RunwayElementsLayer* createBareHost(b2World& world);
     // Frees the elements still listed (through the removal listener and onRemove) and destroys the
     // ground body. The world must still exist.
     ~RunwayElementsLayer() override;
@@ -100,8 +103,9 @@ public:
     // Turns every coin into a double coin.
     void turnAllGold();
     // Marks `e` when it lies more than 500 px behind the layer's distance, or, for a "Pet", more
-    // than 2000 px ahead of it.
+    // than 2000 px ahead of it. The walk asks the cull rule, when one is set, instead.
     void removeElementOutOfRange(Element* e);
+    void setCullRule(std::function<void(Element*)> rule) { m_cullRule = std::move(rule); }
 
     // Runs `change` now while the world is not stepping; during the step queues it for
     // flushAfterStep(), in request order.
@@ -115,6 +119,8 @@ public:
 
 private:
     friend class Element;
+
+    RunwayElementsLayer(b2World& world, bool ground);
 
     bool canFreeNow() const;
     // Takes `e` off the list without freeing it (an element freed from elsewhere).
@@ -140,4 +146,5 @@ private:
     std::unordered_set<Element*> m_sweep;   // marked ones met by the running walk
     std::vector<std::function<void()>> m_afterStep;
     std::function<void(Element*)> m_removalListener;
+    std::function<void(Element*)> m_cullRule;
 };

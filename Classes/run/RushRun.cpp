@@ -265,6 +265,11 @@ void RushRun::addLayer(PerspectiveLayer* layer, bool visible) {
     m_perspective->addPerspectiveLayer(layer);
 }
 
+void RushRun::addElementsLayer() {
+    m_elementsLayer = addOwnedLayer(new RunwayElementsLayer(*m_world), true);
+    watchElementsLayer();
+}
+
 void RushRun::releaseOwnedLayers() {
     releasePerspective();
     for (PerspectiveLayer* layer : m_ownedLayers) layer->release();

@@ -152,6 +152,10 @@ public:
     void destroyCatchPet(engine::Ref* sender);
     void removeResource();
 
+    // A tile strip drawing its tiles from a new source that reads `list`, kept in `source`.
+    MornLayer* tileLayer(std::unique_ptr<ElementGenerator>& source, const char* list, float rate, float y, float a,
+                         float b);
+
     // Every step of the run's world goes through here: the element layer's queued physics
     // changes run right after it, never inside it.
     void stepWorld();
@@ -248,14 +252,22 @@ protected:
         addLayer(layer, visible);
         return layer;
     }
+    // Makes the parallax group and stacks a stage's backdrop in it as owned strips, with the
+    // runway element layer where the backdrop puts it; nothing when the group already exists.
+    template <typename Scenery>
+    void buildStageScenery(Scenery& scenery) {
+        if (!buildPerspective()) return;
+        scenery.buildLayers(
+            *this, [this](PerspectiveLayer* layer, bool visible) { addOwnedLayer(layer, visible); },
+            [this] { addElementsLayer(); });
+    }
+    // Adds a new runway element layer to the group as an owned strip and watches it.
+    void addElementsLayer();
     // Takes the parallax group off the view and releases it and every owned strip (the element
     // layer among them frees its elements and the ground body, so the world must still exist).
     void releaseOwnedLayers();
     // The owned strips in the order added.
     std::vector<PerspectiveLayer*> m_ownedLayers;
-    // A tile strip drawing its tiles from a new source that reads `list`, kept in `source`.
-    MornLayer* tileLayer(std::unique_ptr<ElementGenerator>& source, const char* list, float rate, float y, float a,
-                         float b);
     template <typename T>
     static void releaseLayer(T*& layer) {
         if (!layer) return;

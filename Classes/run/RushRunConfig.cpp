@@ -35,13 +35,13 @@ RushRunConfig::RushRunConfig()
 
 RushRunConfig::RushRunConfig(const Rules& rules) : m_rules(rules), m_groupNumber(rules.firstGroup) {}
 
-float RushRunConfig::defaultObstacleShift(const Seat& seat) {
-    const std::string& kind = seat.m_kind;
-    if (seat.m_variantCount == 1 && (kind == "back_yangtuo" || kind == "back_qiuyu" || kind == "boy_girl_qiuyu" ||
+float RushRunConfig::defaultObstacleShift(const BarrierInfo& info) {
+    const std::string& kind = info.m_name;
+    if (info.m_variantCount == 1 && (kind == "back_yangtuo" || kind == "back_qiuyu" || kind == "boy_girl_qiuyu" ||
                                      kind == "back_pig" || kind == "boy_girl")) {
         return 100.0f;
     }
-    return seat.m_variantCount > 1 ? 60.0f * static_cast<float>(seat.m_variantCount) : 0.0f;
+    return info.m_variantCount > 1 ? 60.0f * static_cast<float>(info.m_variantCount) : 0.0f;
 }
 
 RushRunConfig::~RushRunConfig() { end(); }
@@ -220,7 +220,7 @@ void RushRunConfig::updateRunwayElements(const std::string& fileName, bool wide)
             BarrierInfo info;
             info.m_name = seat.m_kind;
             info.m_variantCount = seat.m_variantCount;
-            info.m_position = engine::Vec2(x + m_rules.obstacleShift(seat), y - 100.0f);
+            info.m_position = engine::Vec2(x + m_rules.obstacleShift(info), y - 100.0f);
             m_rushRun->onGenerateBarrier(info);
         } else if (category == "villager") {
             m_rushRun->generateLandVillager(

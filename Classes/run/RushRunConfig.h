@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "run/BarrierInfo.h"
 #include "engine/scheduler/UpdateRegistration.h"
 #include "run/ElementGenerator.h"
 #include "run/SegmentSchedulerHost.h"
@@ -35,8 +36,8 @@ public:
         const char* wideWaterStem;
         // A prop seat stands this much lower, its fraction dropped.
         float propDrop;
-        // The x shift of an obstacle seat.
-        float (*obstacleShift)(const Seat& seat);
+        // The x shift of an obstacle (its kind and figure count are filled in).
+        float (*obstacleShift)(const BarrierInfo& info);
         // Land villagers run at 100 to 299 px/s instead of 150.
         bool randomVillagerSpeed;
         // The class's catch-pet tick.
@@ -75,7 +76,7 @@ public:
 
     // The default stage's obstacle shift: 100 for single back and boy-girl groups, 60 a figure
     // for larger groups.
-    static float defaultObstacleShift(const Seat& seat);
+    static float defaultObstacleShift(const BarrierInfo& info);
 
 protected:
     explicit RushRunConfig(const Rules& rules);

@@ -109,6 +109,19 @@ TEST_F(CaveForestConfigTest, PlacementsFollowEachStagesRules) {
     EXPECT_FLOAT_EQ(ForestRunConfig::getErrorX(onForest.barriers[1]), 240);
 }
 
+TEST(CaveRunConfigErrorX, KindsTheCaveShifts) {
+    const struct {
+        const char* kind;
+        float shift;
+    } cases[] = {{"stoneup3", -200}, {"obstacles_28", -170}, {"tallstonebottom", 50}, {"obstacles_40", 40},
+                 {"obstacles_43", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        BarrierInfo info;
+        info.m_name = c.kind;
+        EXPECT_FLOAT_EQ(CaveRunConfig::getErrorX(info), c.shift) << c.kind;
+    }
+}
+
 TEST_F(CaveForestConfigTest, TheCaveNeverRestsAndBothDrawTheirFirstGroup) {
     int forestRests = 0;
     for (long seed = 1; seed <= 12; ++seed) {

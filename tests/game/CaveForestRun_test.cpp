@@ -1,5 +1,6 @@
-// CaveRun and ForestRun: their strip stacks, which strips each sub-scene shows, and how the
-// strips follow the hero's height (the cave's far walls only while the camera follows him).
+// CaveRun, ForestRun and FusionRun: their strip stacks, which strips each sub-scene (and in the
+// fusion mode each perspective) shows, and how the strips follow the hero's height (the cave's
+// far walls only while the camera follows him).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "run/CaveRun.h"
 #include "run/ContinuousLayer.h"
 #include "run/ForestRun.h"
+#include "run/FusionRun.h"
 #include "run/MornLayer.h"
 #include "run/Perspective.h"
 #include "run/RandomLayer.h"
@@ -74,6 +76,7 @@ protected:
 
 using CaveRunTest = StageRunTest<CaveRun>;
 using ForestRunTest = StageRunTest<ForestRun>;
+using FusionRunTest = StageRunTest<FusionRun>;
 
 }  // namespace
 
@@ -185,4 +188,46 @@ TEST_F(ForestRunTest, LandStripsFollowTheirShareOfTheHeroHeight) {
     frameAt(400);
     EXPECT_FLOAT_EQ(m_run->m_farHills->getDistance().y, hills);
     EXPECT_FLOAT_EQ(m_run->m_farSkyClouds->getDistance().y, 820);
+}
+
+// The fusion mode: one backdrop shown at a time, the others standing by fixed to the screen, and
+// the height rules of the backdrop shown.
+TEST_F(FusionRunTest, EachPerspectiveShowsOneBackdropWithItsHeightRules) {
+    ZelqData* data = ZelqData::getInstance();
+    const auto standsBy = [](Perspective* group) {
+        for (const auto& layer : group->layers())
+            if (layer->PerspectiveLayer::node()->getPositionX() != layer->getDistance().x) return false;
+        return true;
+    };
+    m_hero->moveTo(Vec2(3000, 400));
+    for (int kind = 0; kind < FusionRun::PERSPECTIVE_COUNT; ++kind) {
+        SCOPED_TRACE(kind);
+        data->setCurrentPerspective(kind);
+        m_run->showPerspective(kind);
+        frameAt(400);
+        const float y = frameAt(400);
+        ASSERT_GT(m_run->getPerspective()->layers().front()->getDistance().x, 2000.0f);
+        for (int k = 0; k < FusionRun::PERSPECTIVE_COUNT; ++k) {
+            EXPECT_EQ(m_run->isPerspectiveShown(k), k == kind) << k;
+            EXPECT_EQ(standsBy(m_run->getSubPerspective(k)), k != kind) << k;
+        }
+        const float near = (60.98f - y * 0.42f) * 0.15f;
+        EXPECT_NEAR(m_run->getElementsLayer()->node()->getPositionY(), near, 0.01f);
+        if (kind == FusionRun::PERSPECTIVE_ISLAND) {
+            EXPECT_NEAR(m_run->m_island.m_rushLayer->getDistance().y, (67.98f - y * 0.3f) * 0.15f - 30, 0.01f);
+            EXPECT_NEAR(m_run->m_island.m_farHills->getDistance().y, (67.98f - y * 0.1f) * 0.15f + 110, 0.01f);
+            EXPECT_NEAR(m_run->m_island.m_runway->node()->getPositionY(), (66.98f - y * 0.42f) * 0.15f, 0.01f);
+        } else if (kind == FusionRun::PERSPECTIVE_CAVE) {
+            EXPECT_NEAR(m_run->m_cave.m_nearWall->getDistance().y, (67.98f - y * 0.42f) * 0.15f + 52, 0.01f);
+        } else {
+            EXPECT_NEAR(m_run->m_forest.m_nearTrees->getDistance().y, (67.98f - y * 0.4f) * 0.15f + 150, 0.01f);
+        }
+    }
+    // The stored sub-scene goes with the switch; a number past the three changes nothing.
+    m_run->showScene("water");
+    data->setCurrentPerspective(0);
+    m_run->showPerspective(0);
+    EXPECT_EQ(m_run->m_forest.getSceneKind(), ForestScenery::SCENE_WATER);
+    m_run->showPerspective(3);
+    EXPECT_TRUE(m_run->isPerspectiveShown(0));
 }

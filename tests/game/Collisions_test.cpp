@@ -16,6 +16,7 @@
 #include "actors/Collisions.h"
 #include "actors/Prop.h"
 #include "run/BarrierInfo.h"
+#include "run/Subway.h"
 
 namespace {
 
@@ -176,6 +177,20 @@ TEST_F(CollisionsTest, FallingHeroLandsOnTheRunway) {
     for (int i = 0; i < 60 && h->m_state == Player::JumpDown; ++i) step();
     EXPECT_EQ(h->m_state, Player::Run);
     EXPECT_NEAR(h->getBody()->GetPosition().y * 32.0f, 160.0f, 2.0f);  // standing on the ground at 100 px
+}
+
+// The ground below the runway stops the camera following the hero; the runway's ground does not.
+TEST_F(CollisionsTest, TouchingTheSubwayStopsTheCameraFollowingTheHero) {
+    Subway subway(*m_world);
+    EXPECT_EQ(Physicalize::fromBody(subway.body()), &subway);
+    EXPECT_EQ(subway.className(), "Subway");
+    actors_test::StandInHero* h = hero(600.0f, 400.0f);
+    h->setShouldMoveCamera(true);
+    step();
+    EXPECT_TRUE(h->shouldMoveCamera()) << "nothing touched";
+    h->getBody()->SetTransform(b2Vec2(600.0f / 32, Subway::STRIP_Y / 32), 0.0f);
+    step();
+    EXPECT_FALSE(h->shouldMoveCamera());
 }
 
 TEST_F(CollisionsTest, TakenPropsOfOneTypeDeleteByPlaceAndOtherTypesPassThrough) {

@@ -30,6 +30,7 @@
 #include "run/GameStageLoader.h"
 #include "run/GameUserPropsDlg.h"
 #include "run/PropInfo.h"
+#include "run/RewardEfDlg.h"
 #include "run/RoomUiLayer.h"
 #include "run/RushRun.h"
 #include "run/RushRunScene.h"
@@ -499,6 +500,30 @@ TEST_F(HudTest, AnOwnedPropPromptIsUsedByATapOrExpiresUntouched) {
     EXPECT_TRUE(prompts().empty());
     EXPECT_EQ(props->getNumById(5005), 1);
     EXPECT_EQ(m_fake->props.size(), 1u);
+}
+
+// The offer without a countdown stays until it is tapped.
+TEST_F(HudTest, AnOfferWithoutCountdownStaysUntilTapped) {
+    GamePropsData* props = user()->m_props;
+    props->updateById(5005, 2);
+    RoomUiLayer* hud = build();
+    std::vector<int> handed;
+    RefPtr<EventData> data(EventData::create());
+    data->m_parent = hud;
+    data->m_param1 = 5005;
+    data->m_param2 = -218;
+    data->m_callFunc = [&handed](Ref* r) { handed.push_back(static_cast<EventData*>(r)->m_param1); };
+    RefPtr<RewardEfDlg> offer(RewardEfDlg::create());
+    offer->show(data.get());
+    harness().stepSeconds(10.0f);
+    ASSERT_EQ(offer->getParent(), hud) << "no countdown closes it";
+    EXPECT_EQ(offer->m_content->getPosition(), Vec2(-218, 57));
+    EXPECT_TRUE(handed.empty());
+
+    harness().tap(Vec2(640 - 218, 380 + 57));
+    EXPECT_EQ(props->getNumById(5005), 1);
+    EXPECT_EQ(handed, std::vector<int>{5005});
+    EXPECT_EQ(offer->getParent(), nullptr);
 }
 
 TEST_F(HudTest, AnAcceptedOfferSpawnsItsPickupByTheHero) {

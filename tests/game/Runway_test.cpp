@@ -5,6 +5,9 @@
 #include <box2d/box2d.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "RunMapTestSupport.h"
 #include "engine/nodes/Node.h"
@@ -94,6 +97,74 @@ TEST_F(RunwayTest, NodeTreeAndHeight) {
     EXPECT_NEAR(container->getPositionY(), (66.98f - 500.0f) * 0.15f, 1e-4);
     EXPECT_FLOAT_EQ(container->getPositionX(), 12.0f);
     runway->release();
+}
+
+}  // namespace
+
+namespace {
+
+// A strip element with a small body that counts its updates.
+class StripElement : public Runway::Element {
+public:
+    explicit StripElement(std::string name, int* freed) : m_name(std::move(name)), m_freed(freed) {
+        m_node = Node::create();
+    }
+    std::string className() const override { return m_name; }
+    b2Body* physicalize(b2World& world, const Vec2& position, const Vec2&) override {
+        b2BodyDef def;
+        def.position.Set(position.x / 32, position.y / 32);
+        return world.CreateBody(&def);
+    }
+    void onRemove() override {
+        ++*m_freed;
+        delete this;
+    }
+    void update(float) override { ++updates; }
+    Node* node() override { return m_node.get(); }
+    int updates = 0;
+
+private:
+    std::string m_name;
+    int* m_freed;
+    RefPtr<Node> m_node;
+};
+
+TEST_F(RunwayTest, ItsElementsStandOnItsNodeAndGo200PxBehindItsDistance) {
+    int freed = 0;
+    {
+        RefPtr<Runway> runway(new Runway(m_world, static_cast<RushRun*>(nullptr), "default"));
+        runway->release();
+        auto* near = new StripElement("Coin", &freed);
+        auto* far = new StripElement("Player", &freed);
+        auto* other = new StripElement("Coin", &freed);
+        near->beginAt(runway.get(), Vec2(900, 100), Vec2());
+        far->beginAt(runway.get(), Vec2(2000, 100), Vec2());
+        other->beginAt(runway.get(), Vec2(3000, 100), Vec2());
+        near->beginAt(runway.get(), Vec2(0, 0), Vec2());  // placed once only
+        EXPECT_EQ(near->getRunway(), runway.get());
+        EXPECT_EQ(runway->elements().size(), 3u);
+        EXPECT_EQ(runway->elements("Coin"), (std::vector<RunwayElementsLayer::Element*>{near, other}));
+        EXPECT_EQ(near->node()->getParent()->getParent(), runway->getElementsLayerNode());
+        EXPECT_EQ(m_world.GetBodyCount(), 3);
+
+        // At distance 1100 the first stands 200 px behind: kept; at 1101 it is marked, then freed.
+        runway->setHorizontalDistance(1100);
+        runway->update(1.0f / 60);
+        EXPECT_FALSE(near->wouldRemove());
+        EXPECT_EQ(near->updates, 1);
+        runway->setHorizontalDistance(1101);
+        runway->update(1.0f / 60);
+        EXPECT_TRUE(near->wouldRemove());
+        runway->update(1.0f / 60);
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(runway->elements().size(), 2u);
+
+        runway->deleteAllElements(false);
+        EXPECT_EQ(runway->elements(), std::vector<RunwayElementsLayer::Element*>{far}) << "the hero stays";
+        runway->deleteAllElements(true);
+        EXPECT_EQ(freed, 3);
+        EXPECT_EQ(m_world.GetBodyCount(), 0);
+    }
 }
 
 }  // namespace

@@ -68,6 +68,11 @@ const std::vector<TileList>& tileLists() {
          {{"stage1_water_flower_mid_1.png", 140, 200}, {"stage1_water_flower_mid_2.png", 180, 240},
           {"stage1_water_flower_mid_3.png", 110, 170}},
          2048, 5, 10, 40, 2},
+        // The fusion mode's forest: bushes and stumps between the middle and near trees.
+        {"ForestTile1.txt", "forest_tile1",
+         {{"stage3_land_foresttile_bush_1.png", 220, 130}, {"stage3_land_foresttile_bush_2.png", 180, 110},
+          {"stage3_land_foresttile_stump.png", 120, 90}, {"stage3_land_foresttile_bush_3.png", 140, 150}},
+         2048, 5, 40, 70, 2},
         {"water_nearFlowerTile.txt", "water_nearflower",
          {{"stage1_water_flower_near_1.png", 120, 160}, {"stage1_water_flower_near_2.png", 160, 190},
           {"stage1_water_flower_near_3.png", 90, 130}},

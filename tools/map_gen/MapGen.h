@@ -1,7 +1,7 @@
 #pragma once
-// The map files of the default, cave and forest stages, built in memory: the six tile lists with
-// their four blocks each, and every runway segment file each stage's segment scheduler can
-// compose in its folder (land groups of every distance band, rest and prop segments, the water
+// The map files of the default, cave and forest stages and the fusion mode, built in memory: the
+// seven tile lists with their four blocks each, and every runway segment file each stage's
+// segment scheduler (the fusion mode's among them) can compose in its folder (land groups of every distance band, rest and prop segments, the water
 // groups, wide segments and props). Output is the same on every run and machine.
 #include <string>
 #include <vector>
