@@ -144,6 +144,7 @@ TEST(ManifestErrors, MalformedManifestsAreRejectedWithFileAndReason) {
         {"{\"images\": [{\"name\":\"a.png\",\"w\":4,\"h\":4,\"w\":5}]}", "not valid JSON"},
         {"{\"armatures\": [{\"name\":\"a/b\"}]}", "missing \"size\""},
         {"{\"armatures\": [{\"name\":\"a/b\",\"size\":[10,10],\"bones\":[{\"name\":\"arm\",\"parent\":\"torso\"}]}]}", "unknown parent"},
+        {R"({"armatures": [{"name":"a/b","size":[10,10],"bones":[{"name":"rider","kind":"rock"}]}]})", "\"kind\" must be one of"},
         {"{\"armatures\": [{\"name\":\"a/b\",\"size\":[10,10],\"bones\":[{\"name\":\"p\",\"parent\":\"q\"},{\"name\":\"q\",\"parent\":\"p\"}]}]}", "its own ancestor"},
         {"{\"armatures\": [{\"name\":\"a/b\",\"size\":[10,10],\"movements\":[{\"name\":\"run\",\"duration\":0}]}]}", "\"duration\""},
         {"{\"armatures\": [{\"name\":\"a/b\",\"size\":[10,10],\"movements\":[{\"name\":\"run\",\"duration\":1,\"events\":[{\"time\":2,\"name\":\"step\"}]}]}]}", "\"time\""},

@@ -178,7 +178,8 @@ std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts, c
     const bool hasHead = std::any_of(a.bones.begin(), a.bones.end(), [](const BoneEntry& b) { return isHeadBone(b.name); });
     for (const auto& b : a.bones) {
         const bool first = &b == &a.bones.front();
-        Picture p = pictureOf(b.frame, kindName(kindOfBone(a.stem, b.name, first, hasHead)), b.color, "", b.w, b.h);
+        const std::string kind = b.kind.empty() ? kindName(kindOfBone(a.stem, b.name, first, hasHead)) : b.kind;
+        Picture p = pictureOf(b.frame, kind, b.color, "", b.w, b.h);
         boxes.push_back({b.frame, p, b.w, b.h});
     }
     auto boneKind = [&](size_t i) { return boxes[i].picture.kind; };

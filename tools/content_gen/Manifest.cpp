@@ -146,7 +146,7 @@ bool same(const ImageEntry& a, const ImageEntry& b) {
 }
 bool same(const BoneEntry& a, const BoneEntry& b) {
     return a.name == b.name && a.parent == b.parent && a.childArmature == b.childArmature &&
-           a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.color == b.color;
+           a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.color == b.color && a.kind == b.kind;
 }
 bool same(const MovementEntry& a, const MovementEntry& b) {
     if (a.name != b.name || a.duration != b.duration || a.loop != b.loop ||
@@ -325,7 +325,7 @@ void readArmature(Manifest& m, const Node& n) {
     std::set<std::string> boneNames;
     for (const Node& b : n.array("bones")) {
         b.requireObject();
-        b.allowOnly({"name", "parent", "x", "y", "w", "h", "color", "childArmature"});
+        b.allowOnly({"name", "parent", "x", "y", "w", "h", "color", "childArmature", "kind"});
         BoneEntry e;
         e.name = b.str("name");
         if (e.name.empty() || e.name.find('/') != std::string::npos)
@@ -338,6 +338,7 @@ void readArmature(Manifest& m, const Node& n) {
         e.w = b.has("w") ? b.side("w") : a.w;
         e.h = b.has("h") ? b.side("h") : a.h;
         e.color = b.optColor("color", colorForName(a.name + "/" + e.name));
+        e.kind = kindOf(b);
         a.bones.push_back(std::move(e));
     }
     if (a.bones.empty()) {

@@ -52,6 +52,7 @@ struct ImageEntry {
 
 struct BoneEntry {
     std::string name, parent, childArmature, frame;
+    std::string kind;  // what the bone's picture is drawn as; "" to go by the package and the name
     double x = 0, y = 0;  // centre of the bone's box in the armature's space (y up)
     int w = 0, h = 0;
     Rgb color;
