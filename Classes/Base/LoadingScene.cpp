@@ -376,12 +376,14 @@ std::vector<std::string> LoadingScene::runArmatureList(int stage, int role, int 
                                      "role/fish/fish",         "role/biaoqing/biaoqing",   "role/barrier/back_pig",
                                      "role/barrier/boy_girl"};
     PetModel model(pet);
+    // A pet nobody rides has no riding package (its name would be "_" + the role word).
+    const bool ridden = model.isRidingPet() || pet == PET_TIGER;
     list.push_back(model.getAnimationPath(pet, false));
     list.push_back(model.getAnimationPath(pet, true));
     if (stage == 3) {
-        list.push_back(model.getRideAnimationRes(pet, role));
+        if (ridden) list.push_back(model.getRideAnimationRes(pet, role));
     } else {
-        if (pet != kTortoise) list.push_back(model.getRideAnimationRes(pet, role));
+        if (pet != kTortoise && ridden) list.push_back(model.getRideAnimationRes(pet, role));
         list.push_back(model.getAnimationPath(kTortoise, false));
         list.push_back(model.getAnimationPath(kTortoise, true));
         list.push_back(model.getRideAnimationRes(kTortoise, role));

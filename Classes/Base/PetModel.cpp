@@ -183,6 +183,15 @@ std::string PetModel::getPortrayImageRes(int id) {
     return validPet(id) ? names[id - 1] : "ui_gonggong_chongwu_jianchihu.png";
 }
 
+std::string PetModel::getPetSketchRes(int id) {
+    // Pets 1, 2 and 4 have no silhouette of their own: their portrait stands in.
+    const std::string portrait = getPortrayImageRes(id);
+    if (!validPet(id) || id == PET_TIGER || id == PET_LONG || id == PET_TORTOISE) return portrait;
+    return portrait.substr(0, portrait.size() - 4) + "_jianyin.png";
+}
+
+std::string PetModel::getHeadImageRes() { return getPetIconRes(m_id); }
+
 std::string PetModel::getFragmentRes(int id) {
     switch (id) {
         case 6: return "ui_gonggong_chongwusuipian_piaochong.png";

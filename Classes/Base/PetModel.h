@@ -68,6 +68,10 @@ public:
     std::string getNameImgRes(int id);
     std::string getPetIconRes(int id);
     std::string getPortrayImageRes(int id);
+    // The pet's silhouette, shown while it is not owned.
+    std::string getPetSketchRes(int id);
+    // Own: the round picture of the pet's head (its icon).
+    std::string getHeadImageRes();
     std::string getFragmentRes(int id);
     std::string getPropertityImgRes(int id);
     std::string getPetBgTinyRes(int id);

@@ -243,6 +243,8 @@ public:
     void flyToSkyScence();
     void showBossResult(bool won);
     void dropOutSkyScene();
+    // Shows or hides the HUD's distance label and its frame.
+    void UIDistanceVisible(bool visible);
     int getSkyHp() const { return m_skyHp; }
 
     // Water mode: entered by the drop from the sky into the sub-scene "water"; the run scene

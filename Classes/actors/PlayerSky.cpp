@@ -18,6 +18,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "run/RoomUiLayer.h"
@@ -232,6 +233,7 @@ void Player::flyToSkyScence() {
     tools->m_savedMusic = tools->m_currentMusic;
     tools->playBackgroundMusic("sound/bgm/boss_bgm.ogg", true);
     if (ControlButton* control = jumpControl()) control->setEnabled(true);
+    UIDistanceVisible(false);
     if (m_rushRun) {
         m_rushRun->m_skyCameraOffset = 0.0f;
         m_rushRun->m_waveCount = -1;
@@ -267,10 +269,18 @@ void Player::dropOutSkyScene() {
     tools->playBackgroundMusic(tools->m_savedMusic, true);
     if (m_layer) m_layer->deleteAllElements(false);
     data->setStartPointOnLand(data->getPlayerDistance());
+    UIDistanceVisible(true);
     if (ui) ui->hideBossBar();
     m_state = DropFromSky;
     if (m_rushRun) m_rushRun->buildFollowPet();
     if (ui && ui->getPetSkillsBtn()) ui->getPetSkillsBtn()->setVisible(false);
+}
+
+void Player::UIDistanceVisible(bool visible) {
+    RoomUiLayer* ui = hud();
+    if (!ui) return;
+    if (ui->m_scoreLabel) ui->m_scoreLabel->setVisible(visible);
+    if (ui->m_scorePanel) ui->m_scorePanel->setVisible(visible);
 }
 
 void Player::releaseVHead() {

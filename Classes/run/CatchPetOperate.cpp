@@ -10,6 +10,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
 #include "engine/base/Clock.h"
+#include "engine/nodes/Scene.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/Sprite.h"
 #include "run/RushRunScene.h"
@@ -32,6 +33,13 @@ CatchPetOperate* CatchPetOperate::create() {
     }
     layer->autorelease();
     return layer;
+}
+
+engine::Scene* CatchPetOperate::createScene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene) return nullptr;
+    if (CatchPetOperate* layer = CatchPetOperate::create()) scene->addChild(layer);
+    return scene;
 }
 
 bool CatchPetOperate::init() {

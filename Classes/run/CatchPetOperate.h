@@ -10,6 +10,10 @@
 #include "engine/base/Types.h"
 #include "engine/nodes/Layer.h"
 
+namespace engine {
+class Scene;
+}
+
 class Button;
 class RushRunScene;
 
@@ -24,6 +28,8 @@ public:
     static constexpr int CIRCLE_TAG = 1000;
 
     static CatchPetOperate* create();
+    // One overlay in a scene of its own.
+    static engine::Scene* createScene();
     bool init() override;
     void onEnter() override { engine::Layer::onEnter(); }
     void onExit() override { engine::Layer::onExit(); }

@@ -153,6 +153,21 @@ TEST_P(CatchPetRun, TheTapGameDecidesTheCatch) {
     ASSERT_TRUE(until([this] { return m_hero->getState() == Player::Run; }, 300)) << "the hero never gets off";
 }
 
+// The overlay in a scene of its own plays on its own: its first circle comes 0.8 s after the start.
+using CatchPetOverlay = shellflow::ShellFlow;
+TEST_F(CatchPetOverlay, PlaysInASceneOfItsOwn) {
+    Scene* scene = CatchPetOperate::createScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->getChildrenCount(), 1u);
+    auto* overlay = dynamic_cast<CatchPetOperate*>(scene->getChildren().front());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->getContentSize(), Size(1280, 720));
+    harness().runScene(scene);
+    overlay->setCurrentStatus(0);
+    harness().stepSeconds(0.9f);
+    EXPECT_NE(overlay->getChildByTag(CatchPetOperate::CIRCLE_TAG), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Plays, CatchPetRun, ::testing::Values(Play::TapAll, Play::LetOneExpire, Play::TapRed),
                          [](const ::testing::TestParamInfo<Play>& info) {
                              switch (info.param) {

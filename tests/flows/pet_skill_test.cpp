@@ -19,6 +19,7 @@
 #include "actors/Player.h"
 #include "actors/Prop.h"
 #include "actors/Villager.h"
+#include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/nodes/Scene.h"
 #include "run/BarrierInfo.h"
@@ -38,6 +39,7 @@ struct SkillCase {
     int kind;      // its runway kind
     float reach;   // metres
     bool low;      // carries the hero low enough to knock over a villager
+    const char* word;  // of its movement names ("rid_maoniu", "rid_maoniu_run")
 };
 
 class PetSkillRun : public shellflow::ShellFlow, public ::testing::WithParamInterface<SkillCase> {
@@ -55,6 +57,13 @@ protected:
         data->setPlayerdoPetSkillNum(0);
         ArmatureDataManager::getInstance()->addArmatureFileInfo(
             "role/man/player_1/man.png", "role/man/player_1/man.plist", "role/man/player_1/man.xml");
+        // The pet, its effect and the hero riding it, as the run loading gives them.
+        PetModel model(GetParam().pet);
+        for (const std::string& stem : {model.getAnimationPath(GetParam().pet, false), model.getAnimationPath(GetParam().pet, true),
+                                        model.getRideAnimationRes(GetParam().pet, 0)}) {
+            const auto files = ArmatureDataManager::packageFiles(stem);
+            ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(files.image, files.sheet, files.skeleton)) << stem;
+        }
         RoomUiLayer::loadResource();
         m_run = runmode::enterRunScene(harness(), &m_scene);
         ASSERT_NE(m_run, nullptr);
@@ -99,6 +108,21 @@ TEST_P(PetSkillRun, RidesUnhurtKnocksOverWhatItMeetsAndGetsOffAtThePetsReach) {
                     model.getCdTime(GetParam().pet, model.getCurrentLevel(GetParam().pet)));
     EXPECT_FALSE(m_hud->getJumpBtn()->isEnabled()) << "no jumping on land during the skill";
 
+    // He disappears into the picture of him riding the pet, which mounts, then rides on with the
+    // pet's effect round it.
+    const std::string word = GetParam().word;
+    ArmaturePlayer* ride = pet->getRideArmature();
+    ArmaturePlayer* effect = pet->getEffectArmature();
+    ASSERT_NE(ride, nullptr);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FALSE(m_hero->getArmature()->isVisible());
+    EXPECT_TRUE(ride->isVisible());
+    EXPECT_TRUE(effect->isVisible());
+    EXPECT_EQ(ride->getAnimation()->getCurrentMovementID(), "child_rid_" + word);
+    EXPECT_TRUE(until([ride, &word] { return ride->getAnimation()->getCurrentMovementID() == "child_rid_" + word + "_run"; }, 90))
+        << "the mount ends and the ride goes on";
+    EXPECT_EQ(effect->getAnimation()->getCurrentMovementID(), "rid_" + word + "_run");
+
     harness().step(2);
     EXPECT_TRUE(pet->isBodyTaken()) << "the pet rides on the hero's body";
     EXPECT_EQ(pet->getBody(), m_hero->getBody());
@@ -141,12 +165,17 @@ TEST_P(PetSkillRun, RidesUnhurtKnocksOverWhatItMeetsAndGetsOffAtThePetsReach) {
     ASSERT_NE(m_mode->m_followPet, nullptr);
     EXPECT_FLOAT_EQ(m_mode->m_followPet->getWantVelocity(), pet->getCurrentVel());
 
-    // The skill ends by distance only, then the pet leaves and the hero runs again.
+    // The skill ends by distance only; he gets off (the pet's loss movement), then the pet leaves
+    // and the hero runs again.
     const float start = m_hero->getSkillStartDistance();
-    ASSERT_TRUE(until([this] { return m_hero->getState() != Player::PetSkill; }, 3000)) << "the skill never ended";
-    EXPECT_EQ(m_hero->getState(), Player::Run);
+    ASSERT_TRUE(until([this] { return m_hero->getSkillStartDistance() == 0.0f; }, 3000)) << "the skill never ended";
     EXPECT_GE(data->getPlayerDistance() - start, GetParam().reach);
     EXPECT_LT(data->getPlayerDistance() - start, GetParam().reach + 60.0f);
+    EXPECT_EQ(ride->getAnimation()->getCurrentMovementID(), "child_rid_" + word + "_loss");
+    ASSERT_TRUE(until([this] { return m_hero->getState() != Player::PetSkill; }, 120)) << "he never gets off";
+    EXPECT_EQ(m_hero->getState(), Player::Run);
+    EXPECT_TRUE(m_hero->getArmature()->isVisible()) << "he is himself again";
+    EXPECT_FALSE(ride->isVisible());
     EXPECT_EQ(m_hero->getBlood(), lives);
     EXPECT_EQ(pet->getState(), Pet::Released);
     harness().step();
@@ -178,8 +207,8 @@ TEST_P(PetSkillRun, ADragonLeavesAShieldPropAtTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pets, PetSkillRun,
-                         ::testing::Values(SkillCase{"Yak", 5, Pet::MAONIU, 500.0f, true},
-                                           SkillCase{"Dragon", 2, Pet::LONG, 600.0f, false}),
+                         ::testing::Values(SkillCase{"Yak", 5, Pet::MAONIU, 500.0f, true, "maoniu"},
+                                           SkillCase{"Dragon", 2, Pet::LONG, 600.0f, false, "long"}),
                          [](const ::testing::TestParamInfo<SkillCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "actors/Player.h"
 #include "actors/VillagerHead.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Scene.h"
 #include "home/PropShowDlg.h"
@@ -107,6 +108,8 @@ protected:
         ASSERT_TRUE(until([this] { return m_hero->getState() == Player::FlyToSky; }, 600)) << "never carried up";
         EXPECT_EQ(ZelqData::getInstance()->getCurrentSceneName(), "sky");
         EXPECT_EQ(m_hero->getSkyHp(), 5);
+        EXPECT_FALSE(m_hud->m_scorePanel->isVisible()) << "no distance is shown in the sky";
+        EXPECT_FALSE(m_hud->m_scoreLabel->isVisible());
         ASSERT_TRUE(until([this] { return m_mode->m_waveCount == 0; }, 300)) << "the fight never opened";
         EXPECT_NE(m_hud->m_bossBar, nullptr);
     }
@@ -156,6 +159,8 @@ TEST_F(SkyFightRun, TheChiefCarriesTheHeroUpAndTenThunderKillsWinTheFight) {
     rewardDialog()->onClose();
     ASSERT_TRUE(until([this] { return m_hero->getState() == Player::DropFromSky; }, 60));
     EXPECT_EQ(data->getCurrentSceneName(), "default");
+    EXPECT_TRUE(m_hud->m_scorePanel->isVisible()) << "the distance is back";
+    EXPECT_TRUE(m_hud->m_scoreLabel->isVisible());
     EXPECT_EQ(data->getPlayerStarNum(), coins + data->getBossGold());
     if (prop == 5004) {
         EXPECT_EQ(m_hero->getBlood(), std::min(lives + 1, m_hero->getMaxBlood()));

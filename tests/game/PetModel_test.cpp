@@ -149,6 +149,16 @@ TEST_F(PetCatalogue, PictureNames) {
     EXPECT_EQ(PetModel(1).getPerspectiveDetailRes(), "ui_wenzi_ludi.png");
 }
 
+TEST_F(PetCatalogue, SilhouettesAndHeadPictures) {
+    PetModel m(9);
+    EXPECT_EQ(m.getPetSketchRes(9), "ui_gonggong_chongwu_shuangtoulong_jianyin.png");
+    EXPECT_EQ(m.getPetSketchRes(5), "ui_gonggong_chongwu_xiang_jianyin.png");
+    EXPECT_EQ(m.getPetSketchRes(2), "ui_gonggong_chongwu_honglong.png") << "the portrait stands in";
+    EXPECT_EQ(m.getPetSketchRes(0), "ui_gonggong_chongwu_jianchihu.png");
+    EXPECT_EQ(m.getHeadImageRes(), "ui_gonggong_chongcishuangtoulong.png");
+    EXPECT_EQ(PetModel(12).getHeadImageRes(), "ui_gonggong_chongcihu.png");
+}
+
 TEST_F(PetCatalogue, AnimationNames) {
     PetModel m(1);
     EXPECT_EQ(m.getAnimationName(9), "shuangtoulong");
@@ -170,7 +180,8 @@ TEST_F(PetCatalogue, EveryNamedPictureAndAnimationIsInTheContent) {
         PetModel m(pet);
         for (const std::string& name : {m.getNameImgRes(pet), m.getPetIconRes(pet), m.getPortrayImageRes(pet), m.getFragmentRes(pet),
                                         m.getPropertityImgRes(pet), m.getPetBgTinyRes(pet), m.getPetBgSmallRes(pet),
-                                        m.getPetBgBigRes(pet), m.getSkillDetailRes(), m.getPerspectiveDetailRes()})
+                                        m.getPetBgBigRes(pet), m.getSkillDetailRes(), m.getPerspectiveDetailRes(),
+                                        m.getPetSketchRes(pet), m.getHeadImageRes()})
             EXPECT_EQ(content.count(name), 1u) << name;
         for (bool effect : {false, true}) {
             std::string path = m.getAnimationPath(pet, effect);

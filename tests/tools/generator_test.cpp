@@ -130,6 +130,11 @@ const char* kFixture = R"({
              {"name": "sound/51.ogg", "seconds": 0.15, "hz": 880, "toHz": 440},
              {"name": "sound/bgm/main.ogg", "seconds": 2.0, "notes": [262, 330, 392, 523]},
              {"name": "sound/bgm/hub.mp3", "seconds": 3.0, "notes": [392, 330]}],
+  "particles": [{"name": "particle/coin_delete.plist", "kind": "star", "size": 24,
+                 "emitter": {"maxParticles": 30, "duration": 0.2, "life": 0.5, "startColor": [1, 0.9, 0.4, 1],
+                             "gravity": [0, -300], "blendAdditive": true, "comment": "a burst"}},
+                {"name": "particle/touchef/touchEf.plist", "texture": "spark.png",
+                 "emitter": {"maxParticles": 5}}],
   "copy": [{"from": "language/language.txt", "to": "language/language.txt"}],
   "ttf": [{"name": "fonts/blackfont.ttf"}]
 })";
@@ -331,6 +336,23 @@ TEST_F(GeneratedTree, ImagesHaveTheirSizeAndJpgNamesHoldJpeg) {
     std::string jpg = readText(out("loading/loading_VS.jpg"));
     EXPECT_EQ(jpg.substr(0, 3), "\xff\xd8\xff");
     EXPECT_EQ(pictureSize(out("loading/loading_VS.jpg")).w, 64);
+}
+
+TEST_F(GeneratedTree, ParticleFilesHoldTheEmitterAndNameTheirPictureBesideThem) {
+    Json::Value burst = readJson(out("particle/coin_delete.plist"));
+    EXPECT_EQ(burst["format"].asString(), "korvel-particle");
+    EXPECT_EQ(burst["maxParticles"].asInt(), 30);
+    EXPECT_DOUBLE_EQ(burst["gravity"][1].asDouble(), -300);
+    EXPECT_TRUE(burst["blendAdditive"].asBool());
+    EXPECT_FALSE(burst.isMember("comment"));
+    EXPECT_EQ(burst["texture"].asString(), "coin_delete.png");
+    PictureSize star = pictureSize(out("particle/coin_delete.png"));
+    EXPECT_EQ(star.w, 24);
+    EXPECT_EQ(star.h, 24);
+
+    Json::Value touch = readJson(out("particle/touchef/touchEf.plist"));
+    EXPECT_EQ(touch["texture"].asString(), "spark.png");
+    EXPECT_EQ(pictureSize(out("particle/touchef/spark.png")).w, 32) << "the default side";
 }
 
 TEST_F(GeneratedTree, CopiesAndTrueTypeFontsArrive) {

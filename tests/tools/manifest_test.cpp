@@ -66,6 +66,9 @@ TEST(ManifestMerge, ConflictsNameBothFiles) {
          "sheet \"ui/common.plist\""},
         {"image over a sheet's atlas", R"({"images":[{"name":"ui/common.png","w":10,"h":10}]})",
          "the file \"ui/common.png\""},
+        {"particle picture over a sheet's atlas",
+         R"({"particles":[{"name":"ui/spark.plist","texture":"common.png","emitter":{"maxParticles":5}}]})",
+         "the file \"ui/common.png\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,6 +144,7 @@ TEST(ManifestErrors, MalformedManifestsAreRejectedWithFileAndReason) {
         {"{\"images\": [{\"name\":\"a.png\",\"w\":4,\"h\":4,\"w\":5}]}", "not valid JSON"},
         {"{\"armatures\": [{\"name\":\"a/b\"}]}", "missing \"size\""},
         {"{\"armatures\": [{\"name\":\"a/b\",\"size\":[10,10],\"bones\":[{\"name\":\"arm\",\"parent\":\"torso\"}]}]}", "unknown parent"},
+        {R"({"armatures": [{"name":"a/b","size":[10,10],"bones":[{"name":"rider","kind":"rock"}]}]})", "\"kind\" must be one of"},
         {"{\"armatures\": [{\"name\":\"a/b\",\"size\":[10,10],\"bones\":[{\"name\":\"p\",\"parent\":\"q\"},{\"name\":\"q\",\"parent\":\"p\"}]}]}", "its own ancestor"},
         {"{\"armatures\": [{\"name\":\"a/b\",\"size\":[10,10],\"movements\":[{\"name\":\"run\",\"duration\":0}]}]}", "\"duration\""},
         {"{\"armatures\": [{\"name\":\"a/b\",\"size\":[10,10],\"movements\":[{\"name\":\"run\",\"duration\":1,\"events\":[{\"time\":2,\"name\":\"step\"}]}]}]}", "\"time\""},
@@ -151,6 +155,17 @@ TEST(ManifestErrors, MalformedManifestsAreRejectedWithFileAndReason) {
         {"{\"sounds\": [{\"name\":\"s.ogg\",\"seconds\":-1}]}", "\"seconds\""},
         {"{\"sounds\": [{\"name\":\"s.ogg\",\"seconds\":1,\"notes\":[]}]}", "\"notes\""},
         {"{\"copy\": [{\"from\":\"../secret\",\"to\":\"x.txt\"}]}", "stay inside"},
+        {R"({"particles": [{"name":"particle/a.json","emitter":{"maxParticles":5}}]})", "must end in \".plist\""},
+        {R"({"particles": [{"name":"particle/a.plist"}]})", "missing \"emitter\""},
+        {R"({"particles": [{"name":"particle/a.plist","texture":"../a.png","emitter":{"maxParticles":5}}]})", "own folder"},
+        {R"({"particles": [{"name":"particle/a.plist","emitter":{"life":1}}]})", "missing \"maxParticles\""},
+        {R"({"particles": [{"name":"particle/a.plist","emitter":{"maxParticles":2.5}}]})", "\"maxParticles\" must be a whole"},
+        {R"({"particles": [{"name":"particle/a.plist","emitter":{"maxParticles":5,"lifes":1}}]})", "unknown member \"lifes\""},
+        {R"({"particles": [{"name":"particle/a.plist","emitter":{"maxParticles":5,"life":0}}]})", "\"life\" must be above 0"},
+        {R"({"particles": [{"name":"particle/a.plist","emitter":{"maxParticles":5,"speed":"fast"}}]})", "\"speed\" must be a number"},
+        {R"({"particles": [{"name":"particle/a.plist","emitter":{"maxParticles":5,"startColor":[255,0,0,1]}}]})", "from 0 to 1"},
+        {R"({"particles": [{"name":"particle/a.plist","emitter":{"maxParticles":5,"gravity":[0]}}]})", "\"gravity\" must be [x, y]"},
+        {R"({"particles": [{"name":"particle/a.plist","emitter":{"maxParticles":5,"positionType":"world"}}]})", "\"positionType\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

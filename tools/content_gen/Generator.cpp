@@ -178,7 +178,8 @@ std::vector<OutputFile> makeArmature(const ArmatureEntry& a, FontCache& fonts, c
     const bool hasHead = std::any_of(a.bones.begin(), a.bones.end(), [](const BoneEntry& b) { return isHeadBone(b.name); });
     for (const auto& b : a.bones) {
         const bool first = &b == &a.bones.front();
-        Picture p = pictureOf(b.frame, kindName(kindOfBone(a.stem, b.name, first, hasHead)), b.color, "", b.w, b.h);
+        const std::string kind = b.kind.empty() ? kindName(kindOfBone(a.stem, b.name, first, hasHead)) : b.kind;
+        Picture p = pictureOf(b.frame, kind, b.color, "", b.w, b.h);
         boxes.push_back({b.frame, p, b.w, b.h});
     }
     auto boneKind = [&](size_t i) { return boxes[i].picture.kind; };
@@ -361,6 +362,22 @@ std::vector<OutputFile> makeSound(const SoundEntry& e) {
     return {{e.name, mp3 ? encodeMp3(samples, kSoundRate) : encodeOggVorbis(samples, kSoundRate, hashOfName(e.name))}};
 }
 
+// The particle file holds the emitter's settings and names its picture, which lies beside it.
+std::vector<OutputFile> makeParticle(const ParticleEntry& e, FontCache& fonts, const PaintOptions& options) {
+    Json::Value root;
+    Json::CharReaderBuilder b;
+    std::string errors;
+    std::istringstream in(e.emitter);
+    if (!Json::parseFromStream(b, in, &root, &errors) || !root.isObject())
+        throw ContentError(e.src.file + ": particle effect \"" + e.name + "\": the emitter cannot be read back");
+    root["format"] = "korvel-particle";
+    root["version"] = 1;
+    root["texture"] = e.texture;
+    Surface s = makeSurface(e.size, e.size);
+    paint(s.get(), pictureOf(e.texture, e.kind.empty() ? "glow" : e.kind, e.color, "", e.size, e.size), fonts, options);
+    return {{e.name, toBytes(jsonText(root))}, {joinPath(dirOf(e.name), e.texture), encodePng(s.get())}};
+}
+
 // Runs the jobs on a few threads, each with its own fonts; rethrows the first
 // failure in job order so messages do not depend on timing.
 std::vector<OutputFile> runJobs(const std::vector<std::function<std::vector<OutputFile>(FontCache&)>>& jobs,
@@ -448,6 +465,8 @@ std::vector<OutputFile> buildOutputs(const Manifest& m, const fs::path& assetsDi
         jobs.push_back([&e = kv.second, &look](FontCache& f) { return makeArmature(e, f, look); });
     for (const auto& kv : m.fonts) jobs.push_back([&e = kv.second](FontCache& f) { return makeFont(e, f); });
     for (const auto& kv : m.sounds) jobs.push_back([&e = kv.second](FontCache&) { return makeSound(e); });
+    for (const auto& kv : m.particles)
+        jobs.push_back([&e = kv.second, &look](FontCache& f) { return makeParticle(e, f, look); });
     for (const auto& kv : m.copies)
         jobs.push_back([&e = kv.second, assetsDir](FontCache&) {
             fs::path from = assetsDir / e.from;

@@ -146,7 +146,7 @@ bool same(const ImageEntry& a, const ImageEntry& b) {
 }
 bool same(const BoneEntry& a, const BoneEntry& b) {
     return a.name == b.name && a.parent == b.parent && a.childArmature == b.childArmature &&
-           a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.color == b.color;
+           a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.color == b.color && a.kind == b.kind;
 }
 bool same(const MovementEntry& a, const MovementEntry& b) {
     if (a.name != b.name || a.duration != b.duration || a.loop != b.loop ||
@@ -176,6 +176,10 @@ bool same(const SoundEntry& a, const SoundEntry& b) {
     return a.seconds == b.seconds && a.hz == b.hz && a.toHz == b.toHz && a.notes == b.notes &&
            a.volume == b.volume;
 }
+bool same(const ParticleEntry& a, const ParticleEntry& b) {
+    return a.texture == b.texture && a.size == b.size && a.color == b.color && a.kind == b.kind &&
+           a.emitter == b.emitter;
+}
 bool same(const CopyEntry& a, const CopyEntry& b) { return a.from == b.from; }
 bool same(const TtfEntry&, const TtfEntry&) { return true; }
 
@@ -193,6 +197,7 @@ std::string describe(const SoundEntry& e) {
     o << e.seconds << " s at " << e.hz << " Hz";
     return o.str();
 }
+std::string describe(const ParticleEntry& e) { return "texture " + e.texture + ", emitter " + e.emitter; }
 std::string describe(const CopyEntry& e) { return "from " + e.from; }
 std::string describe(const TtfEntry&) { return "font file"; }
 
@@ -203,6 +208,7 @@ std::string keyOf(const ImageEntry& e) { return e.name; }
 std::string keyOf(const ArmatureEntry& e) { return e.stem; }
 std::string keyOf(const FontEntry& e) { return e.name; }
 std::string keyOf(const SoundEntry& e) { return e.name; }
+std::string keyOf(const ParticleEntry& e) { return e.name; }
 std::string keyOf(const CopyEntry& e) { return e.to; }
 std::string keyOf(const TtfEntry& e) { return e.name; }
 
@@ -319,7 +325,7 @@ void readArmature(Manifest& m, const Node& n) {
     std::set<std::string> boneNames;
     for (const Node& b : n.array("bones")) {
         b.requireObject();
-        b.allowOnly({"name", "parent", "x", "y", "w", "h", "color", "childArmature"});
+        b.allowOnly({"name", "parent", "x", "y", "w", "h", "color", "childArmature", "kind"});
         BoneEntry e;
         e.name = b.str("name");
         if (e.name.empty() || e.name.find('/') != std::string::npos)
@@ -332,6 +338,7 @@ void readArmature(Manifest& m, const Node& n) {
         e.w = b.has("w") ? b.side("w") : a.w;
         e.h = b.has("h") ? b.side("h") : a.h;
         e.color = b.optColor("color", colorForName(a.name + "/" + e.name));
+        e.kind = kindOf(b);
         a.bones.push_back(std::move(e));
     }
     if (a.bones.empty()) {
@@ -439,6 +446,65 @@ void readSound(Manifest& m, const Node& n) {
     if (e.volume <= 0 || e.volume > 1) n.fail("\"volume\" must be above 0 and at most 1");
     e.src = {n.file(), n.optBool("provisional", false)};
     addEntry(m.sounds, std::move(e), "sound");
+}
+
+// The emitter settings the engine reads, checked here so that a typo or a wrong type fails the
+// build instead of leaving an effect empty in the game.
+std::string readEmitter(const Node& n) {
+    n.requireObject();
+    n.allowOnly({"maxParticles", "duration", "emissionRate", "life", "lifeVar", "speed", "speedVar", "angle",
+                 "angleVar", "startSize", "startSizeVar", "endSize", "endSizeVar", "startColor", "startColorVar",
+                 "endColor", "endColorVar", "gravity", "posVar", "blendAdditive", "positionType"});
+    const double count = n.num("maxParticles");
+    if (count != std::floor(count) || count < 1 || count > 10000)
+        n.fail("\"maxParticles\" must be a whole number from 1 to 10000");
+    for (const char* key : {"speed", "speedVar", "angle", "angleVar", "startSizeVar", "endSizeVar"}) n.optNum(key, 0);
+    if (n.optNum("life", 1) <= 0) n.fail("\"life\" must be above 0 seconds");
+    for (const char* key : {"lifeVar", "emissionRate", "startSize"})
+        if (n.optNum(key, 0) < 0) n.fail(inQuotes(key) + " must not be negative");
+    const double duration = n.optNum("duration", -1);
+    if (duration != -1 && duration <= 0) n.fail("\"duration\" must be above 0 seconds, or -1 for ever");
+    if (n.optNum("endSize", -1) < -1) n.fail("\"endSize\" must be a size, or -1 for the start size");
+    auto numbers = [&n](const char* key, Json::ArrayIndex count, double low, double high, const char* what) {
+        if (!n.has(key)) return;
+        const Json::Value& a = n.value()[key];
+        bool ok = a.isArray() && a.size() == count;
+        for (Json::ArrayIndex i = 0; ok && i < count; ++i)
+            ok = a[i].isNumeric() && !a[i].isBool() && a[i].asDouble() >= low && a[i].asDouble() <= high;
+        if (!ok) n.fail(inQuotes(key) + " must be " + what);
+    };
+    for (const char* key : {"startColor", "startColorVar", "endColor", "endColorVar"})
+        numbers(key, 4, 0, 1, "[r, g, b, a] with numbers from 0 to 1");
+    for (const char* key : {"gravity", "posVar"}) numbers(key, 2, -1e6, 1e6, "[x, y]");
+    n.optBool("blendAdditive", false);
+    const std::string type = n.optStr("positionType", "free");
+    if (type != "free" && type != "relative" && type != "grouped")
+        n.fail("\"positionType\" must be \"free\", \"relative\" or \"grouped\"");
+
+    Json::Value canonical(Json::objectValue);
+    for (const auto& key : n.value().getMemberNames())
+        if (key != "comment") canonical[key] = n.value()[key];
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return Json::writeString(b, canonical);
+}
+
+void readParticle(Manifest& m, const Node& n) {
+    n.requireObject();
+    n.allowOnly({"name", "texture", "size", "color", "kind", "emitter", "provisional"});
+    ParticleEntry e;
+    e.name = n.resourceName("name");
+    if (!endsWith(e.name, ".plist")) n.fail("a particle name must end in \".plist\"");
+    e.texture = n.optStr("texture", withExtension(leafOf(e.name), ".png"));
+    if (e.texture.find('/') != std::string::npos || !checkRelativeName(e.texture).empty() || !endsWith(e.texture, ".png"))
+        n.fail("\"texture\" must be a \".png\" file name in the particle file's own folder");
+    e.size = n.has("size") ? n.side("size") : 32;
+    e.color = n.optColor("color", Rgb{255, 255, 255});
+    e.kind = kindOf(n);
+    if (!n.has("emitter")) n.fail("missing \"emitter\"");
+    e.emitter = readEmitter(n.member("emitter"));
+    e.src = {n.file(), n.optBool("provisional", false)};
+    addEntry(m.particles, std::move(e), "particle effect");
 }
 
 void readCopy(Manifest& m, const Node& n) {
@@ -570,6 +636,10 @@ std::vector<std::string> outputsOf(const ArmatureEntry& e) {
     return {e.imagePath(), e.base() + ".plist", e.base() + ".xml"};
 }
 std::vector<std::string> outputsOf(const FontEntry& e) { return {e.name, e.pagePath()}; }
+std::vector<std::string> outputsOf(const ParticleEntry& e) {
+    const std::string d = dirOf(e.name);
+    return {e.name, d.empty() ? e.texture : d + "/" + e.texture};
+}
 
 void addManifestText(Manifest& into, const std::string& text, const std::string& file) {
     Json::CharReaderBuilder builder;
@@ -587,12 +657,13 @@ void addManifestText(Manifest& into, const std::string& text, const std::string&
     }
     Node top(root, file, "");
     if (!root.isObject()) top.fail("the manifest must be a JSON object");
-    top.allowOnly({"sheets", "images", "armatures", "fonts", "sounds", "copy", "ttf"});
+    top.allowOnly({"sheets", "images", "armatures", "fonts", "sounds", "particles", "copy", "ttf"});
     for (const Node& n : top.array("sheets")) readSheet(into, n);
     for (const Node& n : top.array("images")) readImage(into, n);
     for (const Node& n : top.array("armatures")) readArmature(into, n);
     for (const Node& n : top.array("fonts")) readFont(into, n);
     for (const Node& n : top.array("sounds")) readSound(into, n);
+    for (const Node& n : top.array("particles")) readParticle(into, n);
     for (const Node& n : top.array("copy")) readCopy(into, n);
     for (const Node& n : top.array("ttf")) readTtf(into, n);
 }
@@ -618,6 +689,8 @@ void resolveOutputs(Manifest& m) {
     for (const auto& kv : m.armatures) claim(outputsOf(kv.second), "armature", kv.first, kv.second.src, kv.second.src.provisional);
     for (const auto& kv : m.fonts) claim(outputsOf(kv.second), "font", kv.first, kv.second.src, kv.second.src.provisional);
     for (const auto& kv : m.sounds) claim({kv.first}, "sound", kv.first, kv.second.src, kv.second.src.provisional);
+    for (const auto& kv : m.particles)
+        claim(outputsOf(kv.second), "particle effect", kv.first, kv.second.src, kv.second.src.provisional);
     for (const auto& kv : m.copies) claim({kv.first}, "copied file", kv.first, kv.second.src, kv.second.src.provisional);
     for (const auto& kv : m.ttfs) claim({kv.first}, "TrueType font", kv.first, kv.second.src, kv.second.src.provisional);
 
@@ -652,6 +725,8 @@ void resolveOutputs(Manifest& m) {
             m.fonts.erase(d.second);
         } else if (d.first == "sound") {
             m.sounds.erase(d.second);
+        } else if (d.first == "particle effect") {
+            m.particles.erase(d.second);
         } else if (d.first == "copied file") {
             m.copies.erase(d.second);
         } else {

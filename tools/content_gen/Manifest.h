@@ -52,6 +52,7 @@ struct ImageEntry {
 
 struct BoneEntry {
     std::string name, parent, childArmature, frame;
+    std::string kind;  // what the bone's picture is drawn as; "" to go by the package and the name
     double x = 0, y = 0;  // centre of the bone's box in the armature's space (y up)
     int w = 0, h = 0;
     Rgb color;
@@ -101,6 +102,18 @@ struct SoundEntry {
     Source src;
 };
 
+// A particle effect: the emitter settings the engine's particle system reads, and the picture
+// each particle is drawn with (beside the particle file).
+struct ParticleEntry {
+    std::string name;     // "particle/coin_delete.plist"
+    std::string texture;  // file name in the particle file's folder, default the name with ".png"
+    int size = 32;        // the texture's side
+    Rgb color;
+    std::string kind;     // what the texture is drawn as; "" for a soft glow
+    std::string emitter;  // the emitter's settings as canonical JSON text (an object)
+    Source src;
+};
+
 struct CopyEntry {
     std::string from, to;
     Source src;
@@ -118,6 +131,7 @@ struct Manifest {
     std::map<std::string, ArmatureEntry> armatures;  // by stem
     std::map<std::string, FontEntry> fonts;
     std::map<std::string, SoundEntry> sounds;
+    std::map<std::string, ParticleEntry> particles;
     std::map<std::string, CopyEntry> copies;  // by "to"
     std::map<std::string, TtfEntry> ttfs;
 
@@ -140,6 +154,7 @@ std::vector<std::string> outputsOf(const SheetEntry& e);
 std::vector<std::string> outputsOf(const ImageEntry& e);
 std::vector<std::string> outputsOf(const ArmatureEntry& e);
 std::vector<std::string> outputsOf(const FontEntry& e);
+std::vector<std::string> outputsOf(const ParticleEntry& e);
 
 // A relative name inside the Resources tree: no absolute path, no "..", "."
 // or empty component, no backslash. Returns an empty text when fine, else why not.

@@ -23,7 +23,7 @@ const KindWord kKinds[] = {
     {Kind::Coin, "coin"},     {Kind::Diamond, "diamond"},   {Kind::Heart, "heart"},   {Kind::Star, "star"},
     {Kind::Glow, "glow"},     {Kind::Shadow, "shadow"},     {Kind::Effect, "effect"}, {Kind::Icon, "icon"},
     {Kind::Figure, "figure"}, {Kind::Face, "face"},     {Kind::Body, "body"},     {Kind::Beast, "beast"},
-    {Kind::Building, "building"},
+    {Kind::Building, "building"}, {Kind::Bubble, "bubble"},
 };
 
 // ---- colours and pixels ----
@@ -417,6 +417,14 @@ void paintGlow(Canvas& c, const Picture& p, double strength) {
         }
 }
 
+void paintBubble(Canvas& c, const Picture& p) {
+    const double cx = c.w() / 2.0, cy = c.h() / 2.0, r = std::min(c.w(), c.h()) / 2.0 - 0.5;
+    const double rim = std::max(1.0, r * 0.14);
+    c.fill([&](double x, double y) { return circle(x, y, cx, cy, r - rim); }, rgba(p.color, 60));
+    c.fill([&](double x, double y) { return std::fabs(circle(x, y, cx, cy, r - rim / 2)) - rim / 2; }, rgba(lighter(p.color, 0.4), 230));
+    c.fill([&](double x, double y) { return circle(x, y, cx - r * 0.35, cy - r * 0.35, r * 0.2); }, rgba(Rgb{255, 255, 255}, 235));
+}
+
 void paintShadow(Canvas& c) {
     const double cx = c.w() / 2.0, cy = c.h() / 2.0;
     for (int y = 0; y < c.h(); ++y)
@@ -653,6 +661,7 @@ void paint(SDL_Surface* s, const Picture& p, FontCache& fonts, const PaintOption
             case Kind::Heart: paintHeart(c, p); break;
             case Kind::Star: paintStar(c, p); break;
             case Kind::Glow: paintGlow(c, p, 210); break;
+            case Kind::Bubble: paintBubble(c, p); break;
             case Kind::Shadow: paintShadow(c); break;
             case Kind::Effect: paintGlow(c, p, 170); break;
             case Kind::Icon: paintIcon(c, p); break;

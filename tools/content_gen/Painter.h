@@ -34,6 +34,7 @@ enum class Kind {
     Glow,      // light: a soft radial fade
     Shadow,    // a soft dark ellipse
     Effect,    // sparks and puffs: a soft blob
+    Bubble,    // a see-through bubble: a faint inside, a light rim and a highlight
     Icon,      // props, pets, badges: a disc with a symbol picked by the name
     Figure,    // people: head, body and legs
     Face,      // a head bone: a face with eyes under a cap of hair
