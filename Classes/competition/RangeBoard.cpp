@@ -442,7 +442,7 @@ void RangeBoard::buildArenaTab() {
     dark->setPreferredSize(engine::Size(336, 46));
     dark->setEnabled(false);
     dark->getInnerNode()->setOpacity(153);
-    addAt(bar, dark, engine::Vec2(193, h / 2 + 3));
+    addAt(bar, dark, engine::Vec2(193, h / 2 + 3), 0, -1, engine::Vec2::ZERO);  // its picture is centred on it
     engine::Label* caption = engine::Label::createWithSystemFont(text("jingjiCountDown"), "DroidSansFallback", 24);
     caption->enableOutline(engine::Color4B(100, 100, 100, 220), 2);
     addAt(bar, caption, engine::Vec2(34, h / 2 + 3), 1, -1, kLeftMiddle);
@@ -469,11 +469,15 @@ void RangeBoard::buildArenaTab() {
     engine::Sprite* diamond = Tools::spriteOfFrame("ui_gonggong_zuanshi.png");
     diamond->setScale(0.4f);
     addAt(refresh, diamond, engine::Vec2(size.width / 2 - 50, size.height / 2));
-    // The price starts right of the diamond, not over it.
-    addAt(refresh, bmLabel("fonts/whiteFont.fnt", "x" + std::to_string(REFRESH_PRICE), 0.8f),
-          engine::Vec2(size.width / 2 - 50 + diamond->getContentSize().width * 0.2f + 2, size.height / 2 - 4), 0, -1,
-          kLeftMiddle);
-    addAt(refresh, Tools::spriteOfFrame("ui_wenzi_shuaxin.png"), engine::Vec2(size.width / 2 + 36, size.height / 2));
+    // The price starts right of the diamond and the caption right of the price, none over another.
+    float right = size.width / 2 - 50 + diamond->getContentSize().width * 0.2f + 2;
+    if (engine::Label* price = bmLabel("fonts/whiteFont.fnt", "x" + std::to_string(REFRESH_PRICE), 0.8f)) {
+        addAt(refresh, price, engine::Vec2(right, size.height / 2 - 4), 0, -1, kLeftMiddle);
+        right += price->getContentSize().width * 0.8f;
+    }
+    engine::Sprite* renew = Tools::spriteOfFrame("ui_wenzi_shuaxin.png");
+    const float renewX = std::max(size.width / 2 + 36, right + 6 + renew->getContentSize().width / 2);
+    addAt(refresh, renew, engine::Vec2(renewX, size.height / 2));
     refresh->setOnClicked([this]() { onRefreshChallengeClicked(); });
     addAt(m_arenaLayer, refresh, engine::Vec2(kBarSize.width, 157 + 5), 10, TAG_REFRESH);
 
@@ -530,11 +534,9 @@ void RangeBoard::onRefreshChallengeClicked() {
         data->showPayResultDlg(false, &RangeBoard::notifyPay, this);
         return;
     }
-    CommonDialog* box = data->showPaySecondCon(REFRESH_PRICE, &RangeBoard::notifyRefresh, this, "erciqueren2");
-    if (!box || !box->m_box) return;
-    if (engine::Node* words = box->m_box->getChildByTag(20086)) words->setPosition(words->getPosition() + engine::Vec2(70, 52));
-    if (engine::Node* price = box->getPngContentByTag(REFRESH_PRICE))
-        price->setPosition(price->getPosition() + engine::Vec2(-130, -35));
+    // The confirmation keeps its own layout: moving its text and price, as older boxes did, put
+    // the price over the text and the text against the box's edge.
+    data->showPaySecondCon(REFRESH_PRICE, &RangeBoard::notifyRefresh, this, "erciqueren2");
 }
 
 void RangeBoard::notifyRefresh() {

@@ -83,7 +83,7 @@ void RangeBoard::buildIdBar(engine::Layer* layer) {
     ZelqSprite* input = ZelqSprite::createScale9Sprite(kPlate, false);
     input->setPreferredSize(engine::Size(190, 45));
     input->getInnerNode()->setOpacity(153);
-    addAt(bar, input, engine::Vec2(110, h / 2 + 3));
+    addAt(bar, input, engine::Vec2(110, h / 2 + 3), 0, -1, engine::Vec2::ZERO);  // its picture is centred on it
     m_idHint = Tools::spriteOfFrame("ui_gonggong_IDshuru.png");
     addAt(input, m_idHint, engine::Vec2::ZERO);
     // Narrower than the plate it lies on, so typed digits never run under the add button.
@@ -93,6 +93,7 @@ void RangeBoard::buildIdBar(engine::Layer* layer) {
     m_idField->setFontColor(engine::Color3B(200, 200, 200));
     m_idField->setInputMode(ZelqEditBox::InputMode::NUMERIC);
     m_idField->setDelegate(this);
+    m_idField->setTextPos(engine::Vec2(85, 22.5f));
     addAt(bar, m_idField, engine::Vec2(30, h / 2 + 3), 1, -1, kLeftMiddle);
     input->setOnClickListener([this]() {
         if (!m_idField) return;
@@ -243,7 +244,8 @@ void RangeBoard::addFriend(engine::Ref* object) {
         box->setBGContentSize(engine::Size(776, 500));
         box->setButtonColorAndText(CommonDialog::COLOR_YELLOW, nullptr, CommonDialog::POS_CLOSE, true);
         box->setContentColor(engine::Color3B::RED);
-        box->setContentPos(engine::Vec2(375, 380));
+        // Above the rows' plate, which would hide it.
+        box->setContentPos(engine::Vec2(388, 466));
         box->setContentFontSize(25.0f * 0.7f);
         box->setContent(ZelqData::getInstance()->getLanguageText("friendAdd"));
         box->setButtonColorAndText(CommonDialog::COLOR_GREEN, engine::Sprite::createWithSpriteFrameName("ui_wenzi_quedingtianjia.png"),
