@@ -25,6 +25,7 @@
 #include "HttpsTestSupport.h"
 #include "competition/ChallengeConfirmDialog.h"
 #include "competition/EndlessDialog.h"
+#include "competition/RangeBoard.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
@@ -111,6 +112,17 @@ protected:
         auto* board = dynamic_cast<EndlessDialog*>(DialogManager::getInstance()->createDialog(data));
         harness().stepSeconds(1.2f);
         if (answer) answerRanking(Json::Value(Json::arrayValue), 0);
+        return board;
+    }
+
+    // Opens the ranking board of a stage through its show(), as a caller does (start mode 1).
+    RangeBoard* openRangeBoard(int stage) {
+        RangeBoard* board = RangeBoard::create();
+        EventData* data = EventData::create();
+        data->m_parent = m_scene;
+        data->m_param1 = 1;
+        data->m_param2 = stage;
+        board->show(data);
         return board;
     }
 

@@ -10,7 +10,6 @@
 #include "Base/ZelqCountDown.h"
 #include "Base/ZelqEditBox.h"
 #include "BoardTestSupport.h"
-#include "competition/RangeBoard.h"
 #include "engine/nodes/Label.h"
 #include "engine/widgets/Menu.h"
 
@@ -36,12 +35,7 @@ protected:
     }
 
     RangeBoard* open(int stage) {
-        RangeBoard* board = RangeBoard::create();
-        EventData* data = EventData::create();
-        data->m_parent = m_scene;
-        data->m_param1 = 1;
-        data->m_param2 = stage;
-        board->show(data);
+        RangeBoard* board = openRangeBoard(stage);
         harness().stepSeconds(1.2f);
         return board;
     }
