@@ -699,6 +699,7 @@ void RangeBoard::onBtnClick() {
             return;
         }
         user->saveFrinedJingjiTimes(static_cast<int>(m_scene), 1);
+        updateFriendCount();
         challengeCallBack(m_selectedRow);
         data->setIsChallangeFriend(true);
     } else if (m_rangeType == RANGE_ARENA) {

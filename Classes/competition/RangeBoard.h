@@ -55,6 +55,7 @@ public:
     static constexpr int TAG_HELP = 30;
     static constexpr int TAG_REFRESH = 31;
     static constexpr int TAG_ID_BAR = 34;
+    static constexpr int TAG_RACE_BAR = 35;
     static constexpr int TAG_HONOUR_LIST = 39;
     // Tags inside a row.
     static constexpr int TAG_ROW = 100;

@@ -120,7 +120,7 @@ void RangeBoard::editBoxReturn(ZelqEditBox*) {}
 
 void RangeBoard::buildFriendBottomBar(engine::Layer* layer) {
     engine::NineSliceSprite* bar = nineSlice(kBar, engine::Size(726, 82));
-    addAt(layer, bar, engine::Vec2(475, 157), 4);
+    addAt(layer, bar, engine::Vec2(475, 157), 4, TAG_RACE_BAR);
     const float h = bar->getContentSize().height;
     engine::NineSliceSprite* races = nineSlice(kPlate, engine::Size(370, 45));
     addAt(bar, races, engine::Vec2(196, h / 2 + 3), 5, 15);
@@ -159,6 +159,13 @@ void RangeBoard::updateFriendCount() {
     m_friendCount = static_cast<unsigned>(m_rows.size());
     if (m_friendCountLabel)
         m_friendCountLabel->setString(std::to_string(m_friendCount) + "/" + std::to_string(MAX_FRIENDS));
+    // The races of the day too: a race started and then declined has been counted.
+    engine::Node* bar = m_friendLayer ? m_friendLayer->getChildByTag(TAG_RACE_BAR) : nullptr;
+    engine::Node* plate = bar ? bar->getChildByTag(15) : nullptr;
+    GameUserData* user = profile();
+    if (auto* races = plate ? dynamic_cast<engine::Label*>(plate->getChildByTag(kRaceLabelTag)) : nullptr)
+        races->setString(std::to_string(user ? user->getFrinedJingjiTimes(static_cast<int>(m_scene)) : 0) + "/" +
+                         std::to_string(MAX_FRIEND_RACES));
 }
 
 void RangeBoard::showFriendButtons(bool deleteMode) {

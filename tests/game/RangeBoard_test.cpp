@@ -112,6 +112,15 @@ TEST_F(RangeBoardTest, TheArenaClockLeavesTheStaminasStoredCountdownAlone) {
     EXPECT_GE(before, 55u);
     harness().stepSeconds(3.0f);
     EXPECT_EQ(ZelqData::getInstance()->getNativeInteger(StoreKey::COUNTTIME, 0), 123);
+
+    // At its end the list is asked for again and the clock counts to the next refresh.
+    m_requests->clear();
+    user()->m_serverSeconds = 16 * 3600;
+    board->timeEndCallBack();
+    ASSERT_EQ(m_requests->count("1016"), 1u);
+    EXPECT_EQ(m_requests->of("1016")[0].param1, 1);
+    harness().step();
+    EXPECT_GE(clock->getRemainingSeconds(), 6u * 3600 - 2);
 }
 
 TEST_F(RangeBoardTest, TheRefreshIsChargedOnceAfterTheNewListAndNeverBelowZero) {
@@ -274,6 +283,13 @@ TEST_F(RangeBoardTest, DeleteModeTicksRowsAndDeletesTheTickedOnes) {
     EXPECT_EQ(board->m_rangeType, RangeBoard::RANGE_FRIEND);
     EXPECT_EQ(board->m_tab->getTab(), 2);
     EXPECT_EQ(board->m_friendCount, 2u);
+
+    // The single-friend delete asks first, then deletes that friend only.
+    board->deleteFriend(1);
+    ASSERT_EQ(childrenOf<CommonDialog>(board).size(), 1u);
+    EXPECT_EQ(friendSyncs().size(), 1u);
+    board->deleteFriendCallBack();
+    EXPECT_EQ(friendSyncs().back(), std::vector<std::string>{"delete:102"});
 }
 
 TEST_F(RangeBoardTest, AFriendRaceIsCountedAtTheStartAndRefusedAtTen) {
@@ -293,6 +309,7 @@ TEST_F(RangeBoardTest, AFriendRaceIsCountedAtTheStartAndRefusedAtTen) {
     EXPECT_EQ(https_test::parse(cards[0].json)["uid"].asInt(), 101);
     EXPECT_EQ(cards[0].param1, 500);  // the player's best on the stage
     EXPECT_TRUE(ZelqData::getInstance()->getIsChallangeFriend());
+    EXPECT_TRUE(sceneShowsText("10/10"));
     harness().stepSeconds(2.0f);
     board->onBtnClick();
     EXPECT_TRUE(sceneShowsText(language("friend_times_full")));
