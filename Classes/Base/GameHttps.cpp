@@ -649,6 +649,7 @@ void GameHttps::onSendReqRefreshList(engine::HttpClient*, engine::HttpResponse* 
     if (!isRowList(answer)) return;
     EventData* data = EventData::create();
     data->m_json = toText(answer);
+    data->m_text = REFRESHED_LIST;
     postNotification("REFRESH_CHALLENGE_LIST", data);
 }
 

@@ -38,6 +38,9 @@ public:
     // Entries of each list cache filled in arrival order; after that friend-rank replies stop
     // being stored and match-list replies replace one slot.
     static constexpr size_t CACHE_SLOTS = 3;
+    // The text of a "REFRESH_CHALLENGE_LIST" that answers a paid refresh ("1019"), so the board
+    // that paid can tell it from a plain reload.
+    static constexpr const char* REFRESHED_LIST = "1019";
 
     // Creates the client (and its observers) on first use. The observers belong to the
     // notification centre of the time: when that centre has been replaced, they are registered

@@ -245,7 +245,7 @@ engine::TableView* Tools::listTableView(engine::TableViewDataSource* source, eng
 
 engine::NineSliceSprite* Tools::addPetPicker(engine::Node* parent, const std::vector<int>& pets,
                                             const engine::Vec2& position, int firstIconTag,
-                                            std::function<void(int, const std::string&)> onPick) {
+                                            std::function<void(int, const std::string&)> onPick, int carried) {
     const int n = static_cast<int>(pets.size());
     const float t = n == 2 ? 0.15f : 0.3f;
     engine::NineSliceSprite* plate = nineSliceOfFrame("ui_gonggong_chongcihu_diban.png");
@@ -255,7 +255,7 @@ engine::NineSliceSprite* Tools::addPetPicker(engine::Node* parent, const std::ve
     plate->setScaleX(0.2f);
     plate->runAction(engine::ScaleTo::create(t, 1.0f, 1.0f));
     parent->addChild(plate, 1000);
-    const int carried = ZelqData::getInstance()->getCurrentPet();
+    if (carried < 0) carried = ZelqData::getInstance()->getCurrentPet();
     int k = 0;
     for (int id : pets) {
         if (id == carried) continue;

@@ -61,12 +61,14 @@ public:
     // screens' layouts give their positions.
     static void placeByCorner(engine::Node* node, float x, float y);
     // The pet picker of the pre-run screens: a plate growing left from `position` (its right edge)
-    // with an icon for each pet but the one carried, sliding out to its place; icon k (from 1)
-    // gets tag firstIconTag + k - 1. A tap calls onPick with the pet and its icon's picture.
-    // Answers the plate, added to `parent` at z 1000 (icons at 1001).
+    // with an icon for each pet but the one carried (the current pet unless `carried` names one),
+    // sliding out to its place; icon k (from 1) gets tag firstIconTag + k - 1. A tap calls onPick
+    // with the pet and its icon's picture. Answers the plate, added to `parent` at z 1000 (icons
+    // at 1001).
     static engine::NineSliceSprite* addPetPicker(engine::Node* parent, const std::vector<int>& pets,
                                                  const engine::Vec2& position, int firstIconTag,
-                                                 std::function<void(int, const std::string&)> onPick);
+                                                 std::function<void(int, const std::string&)> onPick,
+                                                 int carried = -1);
     // The vertical table of a list layer: rows filled from the top, its lower-left corner at the
     // layer's origin; null when the view cannot be made.
     static engine::TableView* listTableView(engine::TableViewDataSource* source, engine::TableViewDelegate* delegate,

@@ -142,5 +142,5 @@ void ZelqCountDown::update(float) {
         callback(getMin(m_remaining));
     }
     --m_remaining;
-    ZelqData::getInstance()->setNativeInteger(StoreKey::COUNTTIME, static_cast<int>(m_remaining));
+    if (m_keepsStoredTime) ZelqData::getInstance()->setNativeInteger(StoreKey::COUNTTIME, static_cast<int>(m_remaining));
 }

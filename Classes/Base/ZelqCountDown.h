@@ -1,8 +1,8 @@
 #pragma once
 // A countdown shown in a label: minutes and seconds, or hours, minutes and seconds. It takes one
 // second off each frame in which the wall-clock second has changed, reports each full minute and
-// the end, and writes the seconds left to the stored integer "COUNTTIME" on every tick, so the
-// stamina clock can be resumed after a restart. A stall of several seconds (the app in the
+// the end, and (unless told not to) writes the seconds left to the stored integer "COUNTTIME" on
+// every tick, so the stamina clock can be resumed after a restart. A stall of several seconds (the app in the
 // background) takes off one second only.
 #include <cstdint>
 #include <functional>
@@ -50,6 +50,8 @@ public:
     }
     // Called with the minutes part of the time left whenever its seconds part is 0.
     void setMinEndCallBack(std::function<void(int)> callback) { m_minEndCallBack = std::move(callback); }
+    // "COUNTTIME" belongs to the stamina clock: a countdown of anything else turns this off.
+    void setKeepsStoredTime(bool keeps) { m_keepsStoredTime = keeps; }
 
     void update(float dt) override;
 
@@ -66,6 +68,7 @@ private:
     unsigned int secondsFor(int mode, float value) const;
 
     bool m_showHours = true;
+    bool m_keepsStoredTime = true;
     int m_mode = MODE_UNTIL_HOUR;
     unsigned int m_remaining = 0;
     int64_t m_lastSecond = 0;

@@ -1,5 +1,7 @@
 #include "competition/EndlessDialog.h"
 
+#include "competition/BoardParts.h"
+
 #include <cstdio>
 
 #include "Base/Button.h"
@@ -16,7 +18,6 @@
 #include "Base/Sprite9Plus.h"
 #include "Base/Tools.h"
 #include "Base/ZelqData.h"
-#include "Base/ZelqHead.h"
 #include "Base/ZelqLoad.h"
 #include "Base/ZelqTab.h"
 #include "engine/actions/ActionInstant.h"
@@ -49,18 +50,13 @@ const char* const kCaptions[2] = {"ui_wenzi_danrenbenpao.png", "ui_gonggong_wenz
 const char* const kListFrame = "ui_gonggong_toumingkuang.png";
 const char* const kArrow = "ui_gonggong_chongwujiantou.png";
 const char* const kHeadFrame = "ui_gonggong_touxiangkuang.png";
-const char* const kHalo = "dialog/ui_gonggong_youxiing_fuhuoguangquan_1.png";
-const char* const kOwnHeadMark = "10086";
 
 const engine::Size kListView(733, 300);
 const engine::Size kListCell(500, 80);
 const engine::Vec2 kCellOffset(10, -5);
-const engine::Vec2 kSpinnerAt(480, 300);
 const engine::Vec2 kSoloIconEnd(872, 140);
 const engine::Vec2 kChallengeIconEnd(930, 130);
-const int kCommonDialogId = 20006;
 const int kHomeDialogId = 40000;
-const int kRechargeDialogId = 30006;
 const int kRefreshPrice = 10;
 const int kCountDownTag = 28;
 const int kCountDownLabelTag = 29;
@@ -75,11 +71,7 @@ engine::SpriteFrame* frameNamed(const std::string& name) {
     return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
 }
 
-engine::NineSliceSprite* nineSlice(const std::string& frame, const engine::Size& size) {
-    engine::NineSliceSprite* sprite = Tools::nineSliceOfFrame(frame);
-    sprite->setPreferredSize(size);
-    return sprite;
-}
+using boardParts::nineSlice;
 
 // A looping frame animation on the sprite; nothing when no frame exists.
 void loopFrames(engine::Sprite* sprite, const char* format, int first, int last, float delay) {
@@ -93,11 +85,6 @@ GameUserData* profile() { return ZelqData::getInstance()->m_userData; }
 int stamina() {
     GameUserData* user = profile();
     return user ? user->m_strength : 0;
-}
-
-int ownUid() {
-    GameUserData* user = profile();
-    return user ? Tools::getInstance()->stringToInt(user->m_uid) : 0;
 }
 
 }  // namespace
@@ -211,13 +198,7 @@ void EndlessDialog::onExit() {
 
 bool EndlessDialog::onTouchBegan(engine::Touch* touch, engine::Event*) {
     if (m_switchPanel && m_switchOpen != -1 && m_contentLayer && touch) {
-        const engine::Vec2 at = m_contentLayer->convertToNodeSpace(touch->getLocation());
-        const engine::Vec2 p = m_switchPanel->getPosition();
-        const engine::Size size = m_switchPanel->getContentSize();
-        const float left = p.x - size.width * m_switchPanel->getScaleX();
-        const float half = size.height * m_switchPanel->getScaleY() / 2;
-        const bool inside = at.x >= left && at.x <= p.x && at.y >= p.y - half && at.y <= p.y + half;
-        if (!inside) {
+        if (!boardParts::onPicker(m_switchPanel, m_contentLayer->convertToNodeSpace(touch->getLocation()))) {
             removeSwitchPet("");
             m_switchOpen = -1;
         }
@@ -419,11 +400,7 @@ void EndlessDialog::setRangeType(unsigned type) {
         })));
 }
 
-void EndlessDialog::onAddLoading() {
-    ZelqLoad* spinner = ZelqLoad::getInstance();
-    spinner->show();
-    spinner->setPos(kSpinnerAt);
-}
+void EndlessDialog::onAddLoading() { boardParts::showSpinner(); }
 
 std::string EndlessDialog::cachedOpponents() const {
     GameUserData* user = profile();
@@ -471,35 +448,8 @@ int EndlessDialog::opponentIndex(long index) const {
 void EndlessDialog::onDataBack(engine::Ref* object) {
     EventData* data = dynamic_cast<EventData*>(object);
     if (!data) return;
-    const Json::Value reply = safeJson::objectFromText(data->m_json);
     ZelqLoad::getInstance()->hide();
-    m_rankRows.clear();
-    const int own = ownUid();
-    bool ownListed = false;
-    const Json::Value& list = safeJson::member(reply, "ranklist");
-    if (list.isArray()) {
-        for (const Json::Value& entry : list) {
-            if (!entry.isObject()) continue;  // a malformed row is left out
-            Json::Value row = entry;
-            row["rank"] = static_cast<int>(m_rankRows.size()) + 1;
-            if (safeJson::memberInt(row, "uid", -1) == own) ownListed = true;
-            m_rankRows.push_back(Tools::getInstance()->JsonToString(row));
-        }
-    }
-    m_bestScore = safeJson::memberInt(reply, "score");
-    if (!ownListed) {
-        GameUserData* user = profile();
-        Json::Value row(Json::objectValue);
-        row["score"] = m_bestScore;
-        row["uid"] = own;
-        row["rank"] = 0;
-        row["rolename"] = user ? user->m_roleName : std::string();
-        row["age"] = user ? user->m_age : 0;
-        row["cup"] = user ? user->m_cup : 0;
-        row["cuplevel"] = user ? user->m_cupLevel : 0;
-        if (ZelqData::getInstance()->getIsLoginbyQQ()) row["figureurl_qq"] = kOwnHeadMark;
-        m_rankRows.push_back(Tools::getInstance()->JsonToString(row));
-    }
+    m_rankRows = boardParts::honourRows(data->m_json, m_bestScore);
     if (!m_rankLayer) return;
     if (auto* view = dynamic_cast<RangeTableView*>(m_rankLayer->getChildByTag(TAG_RANK_LIST))) {
         m_drawArena = false;
@@ -551,41 +501,8 @@ void EndlessDialog::showCell(engine::Node* cell, long index, const engine::Vec2&
     const float w = box->getContentSize().width;
     const float h = box->getContentSize().height;
 
-    const std::string url = safeJson::memberText(row, "figureurl_qq");
-    engine::Sprite* head = nullptr;
-    if (url == kOwnHeadMark) {
-        head = Tools::getInstance()->getCurrentHeadSprite();
-    } else {
-        ZelqHead* avatar = ZelqHead::create();
-        avatar->setData(url, safeJson::memberInt(row, "uid"));
-        head = avatar;
-    }
-    head->setAnchorPoint(kLeftMiddle);
-    head->setPosition(engine::Vec2(70, h / 2 + 5));
-    box->addChild(head, 2, i);
-    engine::Sprite* headFrame = Tools::spriteOfFrame(kHeadFrame);
-    headFrame->setAnchorPoint(kLeftMiddle);
-    headFrame->setPosition(engine::Vec2(60, h / 2 + 5));
-    box->addChild(headFrame, 2);
-
-    if (i >= 0 && i < 3) {
-        const char* const crowns[3] = {"ui_gonggong_jinguan.png", "ui_gonggong_yinguan.png",
-                                       "ui_gonggong_tongguan.png"};
-        engine::Sprite* crown = Tools::spriteOfFrame(crowns[i]);
-        crown->setPosition(engine::Vec2(78, h / 2 + 30));
-        box->addChild(crown, 4);
-        engine::Sprite* halo = engine::Sprite::create(kHalo);
-        halo->setScale(0.23f);
-        halo->setPosition(engine::Vec2(35, h / 2 + 4));
-        box->addChild(halo, 3);
-        engine::Sprite* badge = Tools::spriteOfFrame(numbered("ui_gonggong_winner_%d.png", i + 1));
-        badge->setPosition(engine::Vec2(35, h / 2 + 4));
-        box->addChild(badge, 3);
-    } else if (engine::Label* place = engine::Label::createWithBMFont("fonts/whiteFont.fnt", std::to_string(i + 1))) {
-        place->setAnchorPoint(kCentre);
-        place->setPosition(engine::Vec2(35, h / 2 + 4));
-        box->addChild(place, 3);
-    }
+    boardParts::addRowHead(box, row, i, engine::Vec2(70, h / 2 + 5), engine::Vec2(60, h / 2 + 5));
+    boardParts::addRowPlace(box, i);
 
     std::string name = safeJson::memberText(row, "rolename");
     if (name.empty()) name = ZelqData::getInstance()->getLanguageText("noName");
@@ -606,13 +523,7 @@ void EndlessDialog::showCell(engine::Node* cell, long index, const engine::Vec2&
     if (!arena) return;
     const int result = safeJson::memberInt(row, "result");
     if (result == 1 || result == 2) {
-        engine::ColorLayer* cover = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 102), w - 12, h - 10);
-        cover->setPosition(engine::Vec2(6, 8));
-        box->addChild(cover, 100);
-        engine::Sprite* stamp =
-            Tools::spriteOfFrame(result == 1 ? "ui_gonggong_winyinzhang.png" : "ui_gonggong_lostyinzhang.png");
-        stamp->setPosition(engine::Vec2(w - 300, h / 2 + 6));
-        box->addChild(stamp, 101);
+        boardParts::addRaceStamp(box, result);
         if (plate) plate->setEnable(false);
         return;
     }
@@ -684,15 +595,6 @@ void EndlessDialog::onBtnClick() {
     data->setIsChallangeFriend(false);
 }
 
-void EndlessDialog::spendTili() {
-    ZelqData* data = ZelqData::getInstance();
-    GameUserData* user = profile();
-    if (!user) return;
-    const int now = user->m_strength;
-    if (now == 5) data->setTiliTime(static_cast<unsigned>(engine::Clock::unixTime()) + data->getTiliDuration());
-    user->setStrength(now - 1);
-}
-
 void EndlessDialog::removeFlyIcon() {
     if (m_flyIcon) m_flyIcon->removeFromParentAndCleanup(true);
     m_flyIcon = nullptr;
@@ -718,7 +620,7 @@ void EndlessDialog::useTiliEffect() {
             setButtonState();
             return;
         }
-        spendTili();
+        boardParts::spendTili();
         ZelqData* data = ZelqData::getInstance();
         data->setRunType(0);
         data->setIsCatchPet(false);
@@ -761,7 +663,7 @@ void EndlessDialog::notifyChallenge() {
                                          notifyTiliNotEnough();
                                          return;
                                      }
-                                     spendTili();
+                                     boardParts::spendTili();
                                      GameHttps::getInstance()->postNotification("TILI_UPDATE", nullptr);
                                      ZelqData* data = ZelqData::getInstance();
                                      data->setChallengeUid((m_challengeRow << 2) | static_cast<int>(m_scene));
@@ -921,25 +823,9 @@ void EndlessDialog::changeRecommendData() {
     GameHttps::getInstance()->postNotification("1024", EventData::create());
 }
 
-void EndlessDialog::addJingjiTips() {
-    engine::Scene* scene = SceneManager::getInstance()->m_curScene;
-    CommonDialog* box = CommonDialog::create();
-    if (!box || !scene) return;
-    box->setBGContentSize(engine::Size(860, 440));
-    box->setButtonColorAndText(CommonDialog::COLOR_YELLOW, nullptr, CommonDialog::POS_CLOSE, true);
-    box->setPngContent("ui/wenzi/jingjishuaxinwenzi.png", engine::Vec2(3, 15), 0);
-    EventData* record = EventData::create();
-    record->m_dialogId = kCommonDialogId;
-    record->m_parent = scene;
-    box->show(record);
-}
+void EndlessDialog::addJingjiTips() { boardParts::showRefreshHelp(SceneManager::getInstance()->m_curScene); }
 
-void EndlessDialog::notifyPay() {
-    EventData* record = EventData::create();
-    record->m_dialogId = kRechargeDialogId;
-    record->m_parent = SceneManager::getInstance()->m_curScene;
-    DialogManager::getInstance()->createDialog(record);
-}
+void EndlessDialog::notifyPay() { boardParts::openRecharge(); }
 
 void EndlessDialog::timeEndCallBack() {
     EventData* request = EventData::create();

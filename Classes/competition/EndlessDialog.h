@@ -158,8 +158,6 @@ private:
     // Hides and lets go of the selection mark; no row is selected afterwards.
     void clearSelection();
     void setMark(engine::Node* mark);
-    // Takes one point: the due time when the stamina is full, then the saved stamina.
-    void spendTili();
     void removeFlyIcon();
     // Re-reads m_listText into the opponent rows.
     void parseOpponents();

@@ -1,5 +1,6 @@
 #include "competition/HonorRankItem.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <json/json.h>
@@ -156,6 +157,9 @@ void HonorRankItem::setData(const std::string& rowText) {
     m_nameLabel->setString(cutName(name, NAME_BYTES));
     m_ageLabel->setString(std::to_string(age) + ZelqData::getInstance()->getLanguageText("ageTips"));
     m_scoreLabel->setString(Tools::getInstance()->getValueWithDot(score));
+    // A long score gives way to the cup button on its right instead of running under it.
+    const float half = m_scoreLabel->getContentSize().width * m_scoreLabel->getScaleX() / 2;
+    m_scoreLabel->setPositionX(std::min(483.5f, kCupAt.x - 20 - half));
     m_cupLabel->setString("x" + std::to_string(cup));
 
     if (rank == 0) {

@@ -55,6 +55,7 @@ const int kTaskModeDlg = 30014;
 const int kQuestionDialog = 20004;
 const int kNoticeDialog = 30008;
 const int kMessageDlg = 40006;
+const int kAchievementDlg = 40008;
 const int kBigGiftDlg = 40012;
 // Above the hub's content and its top bar, like a dialog.
 const int kGiftPopupZ = 1000;
@@ -472,6 +473,11 @@ void MainScene::addMessageBtn() {
 void MainScene::showMessageDlg() {
     if (m_messageBadge) m_messageBadge->hideMessage();
     openDialog(kMessageDlg);
+}
+
+void MainScene::showAchievementDlg() {
+    if (m_messageBadge) m_messageBadge->hideMessage();
+    openDialog(kAchievementDlg);
 }
 
 void MainScene::moreGame() { JaveNativeInterface::getInstance()->moreGame(); }

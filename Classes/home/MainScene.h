@@ -93,6 +93,8 @@ public:
     void onUpdCallBack();
     void exitgame();
     void showMessageDlg();
+    // Hides the message badge and opens the achievements (40008).
+    void showAchievementDlg();
     void moreGame();
     void onTestClicked();
     void onNewbieGift();

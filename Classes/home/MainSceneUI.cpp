@@ -36,6 +36,7 @@ const engine::Vec2 kLeftMiddle(0.0f, 0.5f);
 const engine::Size kShortBar(285, 69);
 const int kShopDialog = 30003;
 const int kRechargeDialog = 30006;
+const int kReNameDlg = 40004;
 const int kMessageBox = 20006;
 const float kMaskFrameTime = 0.19f;
 const int kMaskFrames = 5;
@@ -434,3 +435,5 @@ void MainSceneUI::onPlusClicked() {
 }
 
 void MainSceneUI::openRecharge() { openDialog(kRechargeDialog); }
+
+void MainSceneUI::changeNameDlg() { openDialog(kReNameDlg); }

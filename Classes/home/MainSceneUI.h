@@ -65,6 +65,8 @@ public:
     void onPlusClicked();
     // The payTips box's OK: the recharge dialog.
     void openRecharge();
+    // Opens the rename box (40004).
+    void changeNameDlg();
 
 
     engine::Sprite* m_head = nullptr;

@@ -58,10 +58,6 @@ protected:
             if (dynamic_cast<LoadingScene*>(child)) return true;
         return false;
     }
-    static void labels(engine::Node* node, std::vector<std::string>& out) {
-        if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getString());
-        for (engine::Node* child : node->getChildren()) labels(child, out);
-    }
     ChallengeConfirmDialog* card(EndlessDialog* board) {
         std::vector<ChallengeConfirmDialog*> cards = childrenOf<ChallengeConfirmDialog>(board);
         return cards.size() == 1 ? cards[0] : nullptr;

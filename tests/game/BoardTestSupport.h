@@ -25,6 +25,8 @@
 #include "HttpsTestSupport.h"
 #include "competition/ChallengeConfirmDialog.h"
 #include "competition/EndlessDialog.h"
+#include "competition/RangeBoard.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
@@ -113,6 +115,17 @@ protected:
         return board;
     }
 
+    // Opens the ranking board of a stage through its show(), as a caller does (start mode 1).
+    RangeBoard* openRangeBoard(int stage) {
+        RangeBoard* board = RangeBoard::create();
+        EventData* data = EventData::create();
+        data->m_parent = m_scene;
+        data->m_param1 = 1;
+        data->m_param2 = stage;
+        board->show(data);
+        return board;
+    }
+
     // The stage's ranking reply ("1011").
     void answerRanking(const Json::Value& rows, int best) {
         Json::Value reply(Json::objectValue);
@@ -143,6 +156,19 @@ protected:
         return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
     }
     void tapNode(engine::Node* node) { harness().tap(centreOf(node)); }
+
+    // Every label under a node, depth first.
+    static void labels(engine::Node* node, std::vector<std::string>& out) {
+        if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getString());
+        for (engine::Node* child : node->getChildren()) labels(child, out);
+    }
+    bool sceneShowsText(const std::string& text) {
+        std::vector<std::string> found;
+        labels(m_scene, found);
+        for (const std::string& s : found)
+            if (s == text) return true;
+        return false;
+    }
 
     static RangeTableView* honourList(EndlessDialog* board) {
         return dynamic_cast<RangeTableView*>(board->m_rankLayer->getChildByTag(EndlessDialog::TAG_RANK_LIST));

@@ -36,18 +36,6 @@ protected:
 
     static Json::Value rowAt(EndlessDialog* board, size_t i) { return https_test::parse(board->m_rankRows.at(i)); }
 
-    // Every label under a node, depth first.
-    static void labels(engine::Node* node, std::vector<std::string>& out) {
-        if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getString());
-        for (engine::Node* child : node->getChildren()) labels(child, out);
-    }
-    bool sceneShowsText(const std::string& text) {
-        std::vector<std::string> found;
-        labels(m_scene, found);
-        for (const std::string& s : found)
-            if (s == text) return true;
-        return false;
-    }
 
     std::unique_ptr<https_test::Recorder> m_requests;
 };

@@ -11,13 +11,14 @@
 #include "engine/platform/KeyValueStore.h"
 #include "home/LockSceneTip.h"
 #include "home/MainScene.h"
+#include "home/MainSceneUI.h"
 
 using https_test::Opened;
 using https_test::ProbeDialog;
 
 namespace {
 
-const int kProbed[] = {30007, 30008, 30009, 30012, 40012, 40013};
+const int kProbed[] = {30007, 30008, 30009, 30012, 40004, 40008, 40012, 40013};
 
 class MainSceneEntry : public https_test::ClientEnv {
 protected:
@@ -187,4 +188,14 @@ TEST_F(MainSceneEntry, ALevelRiseShowsTheUnlockTipsThenTheLevelUpDialog) {
     Json::Value locks = https_test::parse(engine::KeyValueStore::getInstance()->getStringForKey(StoreKey::LOCK_CONFIG));
     EXPECT_FALSE(locks["lock2"].asBool());
     EXPECT_FALSE(locks["lock3"].asBool());
+}
+
+TEST_F(MainSceneEntry, TheRenameAndAchievementOpenersOpenTheirDialogsOnTheScene) {
+    MainSceneUI* bar = MainSceneUI::create();
+    ASSERT_NE(bar, nullptr);
+    m_scene->addChild(bar);
+    bar->changeNameDlg();
+    m_hub->showAchievementDlg();
+    EXPECT_EQ(openedIds(), (std::vector<int>{40004, 40008}));
+    for (const Opened& o : m_opened) EXPECT_EQ(o.parent, m_scene);
 }
