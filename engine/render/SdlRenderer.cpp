@@ -721,14 +721,17 @@ public:
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_shares = shares;
-                m_pending = static_cast<int>(m_workers.size());
+                m_open = true;
                 m_nextStrip.store(0);
                 ++m_generation;
             }
             m_wake.notify_all();
             runStrips();
+            // Every strip is taken: only the workers still drawing one are waited for. One the
+            // machine has not woken yet finds the frame closed and draws nothing.
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_done.wait(lock, [this] { return m_pending == 0; });
+            m_done.wait(lock, [this] { return m_active == 0; });
+            m_open = false;
         } else if (m_work >= kParallelWork) {
             // A big frame alone goes strip by strip too: each strip's rows stay in the cache while
             // all of its draws run, instead of every draw reaching across the whole target.
@@ -787,11 +790,12 @@ private:
             m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
             if (m_stop) return;
             seen = m_generation;
-            const int shares = m_shares;
+            if (!m_open || index >= m_shares) continue;
+            ++m_active;
             lock.unlock();
-            if (index < shares) runStrips();
+            runStrips();
             lock.lock();
-            if (--m_pending == 0) m_done.notify_one();
+            if (--m_active == 0) m_done.notify_one();
         }
     }
 
@@ -814,7 +818,8 @@ private:
     std::condition_variable m_wake, m_done;
     uint64_t m_generation = 0;
     int m_shares = 1;
-    int m_pending = 0;
+    bool m_open = false;  // the frame's strips may still be taken
+    int m_active = 0;     // workers drawing strips of the open frame
     bool m_stop = false;
 };
 
