@@ -29,6 +29,7 @@ public:
     ~ServerProcess() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
+            ::kill(m_pid, SIGCONT);  // a held server must run to end
             ::waitpid(m_pid, nullptr, 0);
         }
         if (m_out >= 0) ::close(m_out);
@@ -56,6 +57,10 @@ public:
         return !m_url.empty();
     }
     std::string url() const { return m_url; }
+    // Holds the server still (its connections stay open) until go(): a test can look at the game
+    // while the reply it asked for is still on its way.
+    void hold() { if (m_pid > 0) ::kill(m_pid, SIGSTOP); }
+    void go() { if (m_pid > 0) ::kill(m_pid, SIGCONT); }
 
 private:
     pid_t m_pid = -1;

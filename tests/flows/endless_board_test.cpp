@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "Base/ZelqRichText.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Clock.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
@@ -109,6 +111,11 @@ TEST_F(EndlessBoardFlow, AnHonourRunSpendsOnePointAndReachesTheLoadingScene) {
         EXPECT_EQ(data->getLoadingTag(), 1);
         harness().stepSeconds(0.6f);
         EXPECT_TRUE(loadingSceneRuns());
+
+        // The start's update fails (no server) on a worker: let its failure box land on this
+        // case's scene, not on the next case's board, where it would swallow the tap.
+        ASSERT_TRUE(engine::BackgroundJob::waitIdle(std::chrono::seconds(5)));
+        harness().step();
 
         // Back to a plain scene for the next case.
         m_scene = engine::Scene::create();

@@ -173,8 +173,11 @@ TEST_F(RankingBoardFlow, ThePaidRefreshChargesTenDiamondsOnceAfterTheReplyAndNot
     };
     tapNode(board->m_arenaLayer->getChildByTag(RangeBoard::TAG_REFRESH));
     ASSERT_EQ(boxes().size(), 1u);
+    m_server->hold();  // the reply waits while the balance before it is looked at
     tapLowestButton(boxes()[0]);  // its OK, below the text (the close cross is at the top)
+    harness().stepSeconds(0.3f);
     EXPECT_EQ(user()->m_diamond, 25) << "nothing is charged before the reply";
+    m_server->go();
     ASSERT_TRUE(pump([&] { return refreshed() == 1; }));
     EXPECT_EQ(user()->m_diamond, 15);
     pump([] { return false; }, 0.5);
