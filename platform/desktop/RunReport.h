@@ -1,7 +1,9 @@
 #pragma once
-// What the desktop host reports at exit (--report): the scene tags entered, the dialogs opened,
-// the frames run, the profile, the run while one exists, the stage of every run played, every
-// run finished and the wall time the frames took.
+// What the desktop host reports at exit (--report): the scene tags entered, the dialogs opened
+// (ids and names), the frames run, the profile, the run while one exists, the stage of every run
+// played, every run finished, every change of gold or diamonds with where it happened and what
+// came with it (props, levels), the purchases and levels bought among them, what the player owns
+// at the end, and the wall time the frames took.
 // Sampled every frame, so it holds the last state even after the scenes have been torn down.
 #include <json/json.h>
 
@@ -42,18 +44,26 @@ public:
     void frameEnds(long frame);
     // Writes the JSON with the frames run in all; false when the file cannot be written.
     bool write(const std::string& path, long framesRun) const;
-    // A few lines for a person: the scenes reached, each finished run, the gold before and after,
-    // the slowest frame and its scene.
+    // A few lines for a person: the scenes reached, the dialogs opened, each finished run, the
+    // purchases and levels bought, the gold at the start and the end, the slowest frame.
     std::string summary() const;
 
 private:
     void onRunResult(engine::Ref* record);
     void sampleDialogs(long frame);
+    // Gold and diamonds against the last frame: a change becomes a ledger entry.
+    void sampleMoney();
+    // What the player owns besides money: props, pets, technologies, role levels.
+    static Json::Value holdings();
+    // The ledger's purchases, and the levels raised by them.
+    void bought(Json::Value* purchases, Json::Value* levels) const;
     void collectDialogs(engine::Node* node, std::vector<std::pair<int, int>>* open) const;
 
     GameProgress m_progress;
     int m_scene = -1;
     int m_lastDialogSerial = 0;  // dialogs are told apart by their serial
+    int m_topDialog = -1;        // the open dialog opened last, -1 none
+    int m_lastTopDialog = -1;    // the same a frame before
     bool m_heroDead = false;
     bool m_inRun = false;
     Json::Value m_profile{Json::nullValue};
@@ -62,6 +72,11 @@ private:
     bool m_stageNoted = false;
     Json::Value m_runs{Json::arrayValue};
     Json::Value m_firstGold{Json::nullValue};
+    Json::Value m_ledger{Json::arrayValue};
+    Json::Value m_holdings{Json::nullValue};
+    int m_gold = 0;
+    int m_diamond = 0;
+    int m_unpaidRun = -1;  // the run whose pay the next gold change is, -1 none
     bool m_watching = false;
     std::chrono::steady_clock::time_point m_frameStart;
     std::vector<float> m_frameMs;
