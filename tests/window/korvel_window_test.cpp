@@ -1,13 +1,17 @@
 // The real korvel program in a real window (CI runs it under Xvfb) against a real korvel-server:
-// the logo, the loading screen and the hub go by in 600 frames, and the screenshots show them.
+// the logo, the loading screen and the hub go by in 600 frames, and the screenshots show them;
+// the bundled play gets into the tutorial in real time.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <json/json.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +21,9 @@
 
 #ifndef KORVEL_SERVER_EXECUTABLE
 #error "the build names the korvel-server program in KORVEL_SERVER_EXECUTABLE"
+#endif
+#ifndef KORVEL_FIRST_PLAY_SCRIPT
+#error "the build names the bundled input script in KORVEL_FIRST_PLAY_SCRIPT"
 #endif
 
 namespace {
@@ -75,6 +82,41 @@ TEST(KorvelWindow, SixHundredFramesInAWindowShowChangingScreens) {
     // The logo, then the loading screen (and the opening when the login is quick enough: a window
     // runs in real time, so a busy machine gets less far in 600 frames).
     EXPECT_GE(distinct.size(), 2u);
+
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+// The bundled play in a window, as a person would watch it, in real time: the logo, the guest
+// login and the opening into the tutorial and its first talk, within a frame cap (the rest of the
+// play is the flow tests' business).
+TEST(KorvelWindow, TheBundledPlayReachesTheTutorialInRealTime) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    char pattern[] = "/tmp/korvel-window-play-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    ServerProcess server(KORVEL_SERVER_EXECUTABLE, dir + "/server");
+    ASSERT_TRUE(server.ready()) << "korvel-server did not start";
+
+    const korvelprocess::Outcome run = korvelprocess::run(
+        {"--renderer", "window", "--script", KORVEL_FIRST_PLAY_SCRIPT, "--frames", "2400", "--data", dir + "/data",
+         "--server", server.url(), "--report", dir + "/report.json"},
+        {"KORVEL_MORE_GAME=1"}, 540);  // real time, slower still in the sanitizer build
+    ASSERT_FALSE(run.timedOut) << run.output;
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("ran 2400 frames"), std::string::npos) << "the cap ends the play" << run.output;
+    std::ifstream in(dir + "/report.json");
+    Json::Value report;
+    ASSERT_TRUE(Json::Reader().parse(in, report)) << run.output;
+    const std::string scenes = report["scenes"].toStyledString();
+    ASSERT_GE(report["scenes"].size(), 5u) << scenes;
+    // The logo, the loading screen, the hub (where the opening plays), the loading screen, the run.
+    const int expected[] = {0, 3, 1, 3, 2};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(report["scenes"][i].asInt(), expected[i]) << scenes;
+    ASSERT_GE(report["stages"].size(), 1u) << run.output;
+    EXPECT_EQ(report["stages"][0].asInt(), 3) << "the tutorial";
+    ASSERT_GE(report["dialogNames"].size(), 1u) << run.output;
+    EXPECT_EQ(report["dialogNames"][0].asString(), "GuideDescDlg") << "the tutorial's first talk";
 
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
