@@ -25,11 +25,9 @@ bool opened(const Json::Value& report, int dialog) {
     return false;
 }
 
-// Everything a replay must repeat: all but the wall time the frames took, and the frame count,
-// which may come a few frames apart under a heavy load.
+// Everything a replay must repeat: all but the wall time the frames took.
 Json::Value comparable(Json::Value report) {
     report.removeMember("frameTimes");
-    report.removeMember("frames");
     return report;
 }
 
@@ -55,7 +53,6 @@ TEST(BundledPlay, VisitsEveryBuildingAndStageAndItsLedgerAddsUp) {
     EXPECT_EQ(report["scene"].asInt(), kHub) << "the back key quits in the hub";
 
     // The same seed plays the same game.
-    EXPECT_LE(std::abs(report["frames"].asInt() - second.report["frames"].asInt()), 5);
     EXPECT_EQ(comparable(report), comparable(second.report)) << output << second.outcome.output;
 
     // The arrival chain (notice, pet gift, login reward and its display), the six buildings (home,
