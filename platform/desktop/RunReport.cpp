@@ -86,7 +86,7 @@ void addListed(Json::Value* out, const char* key, const char* what, const char* 
             (*out)[std::string(what) + " " + std::to_string(entry["id"].asInt())] = entry[member].asInt();
 }
 
-// A level of a role, a pet (its level 1 is the pet bought) or a technology.
+// A level of a role, a pet or a technology (a pet bought has no level before: it is no level up).
 bool isLevel(const std::string& what) {
     return what.rfind("pet ", 0) == 0 || what.rfind("tech ", 0) == 0 ||
            (what.rfind("role ", 0) == 0 && what.find(' ', 5) != std::string::npos);
@@ -132,7 +132,7 @@ Json::Value RunReport::holdings() {
 // What changed since the last frame, where: the dialog on top (or the scene), and what kind of
 // change it is: a run's pay, a purchase (money spent, or diamonds bought in the recharge
 // dialog), a reward (money or things given), or things used up (owned props taken into a run).
-void RunReport::sampleMoney() {
+void RunReport::sampleLedger() {
     const GameUserData* user = ZelqData::getInstance()->m_userData;
     if (!user) return;
     Json::Value now = holdings();
@@ -234,7 +234,7 @@ void RunReport::sample(long frame) {
         m_profile = profile;
         if (m_firstGold.isNull()) m_firstGold = user->m_gold;
     }
-    sampleMoney();
+    sampleLedger();
     m_run = Json::Value(Json::nullValue);
     engine::Scene* current = scenes->m_curScene;
     auto* run = current ? dynamic_cast<RushRunScene*>(current->getChildByTag(RushRunScene::SCENE_TAG)) : nullptr;

@@ -51,8 +51,8 @@ public:
 private:
     void onRunResult(engine::Ref* record);
     void sampleDialogs(long frame);
-    // Gold and diamonds against the last frame: a change becomes a ledger entry.
-    void sampleMoney();
+    // Gold, diamonds and what the player owns against the last frame: a change is a ledger entry.
+    void sampleLedger();
     // What the player owns besides money: props, pets, technologies, role levels.
     static Json::Value holdings();
     // The ledger's purchases, and the levels raised by them.
