@@ -160,6 +160,10 @@ void RechargeDialog::addCommonLayer() {
         card->addChild(bonusDiamond, 3);
         engine::Label* bonus = amountLabel("x" + std::to_string(row.giftNum()));
         bonus->setPosition(engine::Vec2(95, 95));
+        // A long bonus shrinks to end on its plate instead of running past it.
+        const float room = plate->getPositionX() + plate->getContentSize().width / 2 - 4 - bonus->getPositionX();
+        const float width = bonus->getContentSize().width * bonus->getScaleX();
+        if (room > 0 && width > room) bonus->setScale(bonus->getScaleX() * room / width);
         card->addChild(bonus, 3);
     }
 

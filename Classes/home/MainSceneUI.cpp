@@ -34,6 +34,8 @@ const char* const kSheet = "ui/main/tili.plist";
 const engine::Vec2 kCentre(0.5f, 0.5f);
 const engine::Vec2 kLeftMiddle(0.0f, 0.5f);
 const engine::Size kShortBar(285, 69);
+// Room kept between the end of the name and the right edge of its plate.
+constexpr float kNameMargin = 8;
 const int kShopDialog = 30003;
 const int kRechargeDialog = 30006;
 const int kReNameDlg = 40004;
@@ -134,12 +136,13 @@ void MainSceneUI::buildBar() {
     plate->setAnchorPoint(kCentre);
     plate->setPosition(engine::Vec2(145, 0));
     addChild(plate, 2);
-    m_nameLabel = engine::Label::createWithTTF(user ? user->m_roleName : "", "fonts/blackfont.ttf", 26);
+    m_nameLabel = engine::Label::createWithTTF("", "fonts/blackfont.ttf", 26);
     m_nameLabel->setColor(engine::Color3B::WHITE);
     m_nameLabel->enableOutline(engine::Color4B(20, 20, 20, 255), 1);
     m_nameLabel->setAnchorPoint(kLeftMiddle);
     m_nameLabel->setPosition(engine::Vec2(100, 58));
     plate->addChild(m_nameLabel, 3);
+    showName(user ? user->m_roleName : "");
 
     m_bar = Tools::nineSliceOfFrame("ui_gonggong_zhukuang_2.png");
     m_bar->setAnchorPoint(kLeftMiddle);
@@ -412,7 +415,17 @@ void MainSceneUI::onStartCountDown(engine::Ref*) { startTiliCountDown(); }
 
 void MainSceneUI::dealNameChange(engine::Ref*) {
     GameUserData* user = profile();
-    if (user && m_nameLabel) m_nameLabel->setString(user->m_roleName);
+    if (user) showName(user->m_roleName);
+}
+
+void MainSceneUI::showName(const std::string& name) {
+    if (!m_nameLabel) return;
+    m_nameLabel->setString(name);
+    // A long name shrinks to end inside its plate rather than run out over the bar.
+    const engine::Node* plate = m_nameLabel->getParent();
+    const float room = plate->getContentSize().width - m_nameLabel->getPositionX() - kNameMargin;
+    const float width = m_nameLabel->getContentSize().width;
+    m_nameLabel->setScale(room > 0 && width > room ? room / width : 1.0f);
 }
 
 void MainSceneUI::dealRoleChange(engine::Ref*) {

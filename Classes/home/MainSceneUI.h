@@ -57,6 +57,8 @@ public:
     void onMoneyChanged(engine::Ref* sender);
     void onStartCountDown(engine::Ref* sender);
     void dealNameChange(engine::Ref* sender);
+    // The name label shows `name`, scaled down when it would not fit on its plate.
+    void showName(const std::string& name);
     void dealRoleChange(engine::Ref* sender);
     void dealLevelChange(engine::Ref* sender);
 

@@ -174,6 +174,10 @@ TEST_F(HubFlow, AfterLoginTheTopBarShowsTheProfile) {
     ASSERT_NE(enterHub(), nullptr);
     ASSERT_NE(bar(), nullptr);
     EXPECT_EQ(bar()->m_nameLabel->getString(), "Korvel Hero");
+    // A long name ends on its plate, not over the stamina bar.
+    const Node* plate = bar()->m_nameLabel->getParent();
+    EXPECT_GT(plate->getContentSize().width, 0);
+    EXPECT_LE(bar()->m_nameLabel->getBoundingBox().getMaxX(), plate->getContentSize().width);
     EXPECT_EQ(bar()->m_goldLabel->getString(), "1234");
     EXPECT_EQ(bar()->m_diamondLabel->getString(), "56");
     EXPECT_EQ(bar()->m_count->getString(), std::to_string(user()->m_strength));

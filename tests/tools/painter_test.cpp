@@ -100,6 +100,24 @@ TEST(PictureKinds, TheRepositorysFramesHaveEmptyCentres) {
     EXPECT_GT(frames, 5);
 }
 
+// The dialogs' frame lies above their content: only its edge may cover anything.
+TEST(PictureKinds, TheDialogFrameIsHollow) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    const content::ImageEntry& e = m.images.at("ui/public/ui_kuang.png");
+    Picture p = content::pictureOf("ui/public/ui_kuang.png", e.kind, e.color, e.label, e.w, e.h);
+    EXPECT_EQ(p.kind, Kind::Border);
+    content::Surface s = painted(p, e.w, e.h);
+    auto alpha = [&](int x, int y) { return static_cast<Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3]; };
+    EXPECT_EQ(alpha(e.w / 2, 2), 255);
+    EXPECT_EQ(alpha(2, e.h / 2), 255);
+    for (int y = 20; y < e.h - 20; y += 7)
+        for (int x = 20; x < e.w - 20; x += 7)
+            if (alpha(x, y) != 0) {
+                ADD_FAILURE() << "the frame covers " << x << "," << y;
+                return;
+            }
+}
+
 // A picture is drawn from its kind, colour, caption and seed: two names with the same of those
 // give the same pixels, so no name can show in them, until the debugging option writes it.
 TEST(PictureKinds, NoPictureShowsItsNameUnlessAsked) {

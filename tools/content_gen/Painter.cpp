@@ -23,7 +23,7 @@ const KindWord kKinds[] = {
     {Kind::Coin, "coin"},     {Kind::Diamond, "diamond"},   {Kind::Heart, "heart"},   {Kind::Star, "star"},
     {Kind::Glow, "glow"},     {Kind::Shadow, "shadow"},     {Kind::Effect, "effect"}, {Kind::Icon, "icon"},
     {Kind::Figure, "figure"}, {Kind::Face, "face"},     {Kind::Body, "body"},     {Kind::Beast, "beast"},
-    {Kind::Building, "building"}, {Kind::Bubble, "bubble"},
+    {Kind::Building, "building"}, {Kind::Bubble, "bubble"}, {Kind::Border, "border"},
 };
 
 // ---- colours and pixels ----
@@ -361,6 +361,21 @@ void paintFrame(Canvas& c, const Picture& p) {
                 c.set(x, y, rgba(p.color, alpha));
 }
 
+void paintBorder(Canvas& c, const Picture& p) {
+    const double W = c.w(), H = c.h();
+    const double band = std::clamp(std::round(std::min(W, H) / 40), 2.0, 16.0), r = std::min(12.0, band * 1.5);
+    // A ring: inside the outer box and outside the inner one, so whatever lies under the centre shows.
+    auto ring = [&](double in, double out) {
+        return [=](double x, double y) {
+            return std::max(roundedBox(x, y, out, out, W - out, H - out, std::max(0.0, r - out)),
+                            -roundedBox(x, y, in, in, W - in, H - in, std::max(0.0, r - in)));
+        };
+    };
+    c.fill(ring(band, 0), rgba(darker(p.color, 0.5)));
+    const double line = std::max(1.0, band / 4);
+    c.fill(ring(band - line, line), rgba(lighter(p.color, 0.35)));
+}
+
 void paintBar(Canvas& c, const Picture& p) {
     const double W = c.w(), H = c.h(), r = std::min(W, H) / 2;
     const double rim = std::min(W, H) >= 10 ? 2 : 0;
@@ -655,6 +670,7 @@ void paint(SDL_Surface* s, const Picture& p, FontCache& fonts, const PaintOption
                 if (p.caption.empty()) paintCaptionBack(c, p);
                 break;
             case Kind::Frame: paintFrame(c, p); break;
+            case Kind::Border: paintBorder(c, p); break;
             case Kind::Bar: paintBar(c, p); break;
             case Kind::Coin: paintCoin(c, p); break;
             case Kind::Diamond: paintDiamond(c, p); break;

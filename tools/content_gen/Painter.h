@@ -26,6 +26,7 @@ enum class Kind {
     Button,    // a glossy rounded button with its caption
     Caption,   // a text picture: the caption alone, outlined
     Frame,     // panels and nine-slice frames: a rim and a flat, empty centre
+    Border,    // a frame laid over other content: the rim alone, the centre transparent
     Bar,       // bars and progress bars: a capsule
     Coin,
     Diamond,
