@@ -6,14 +6,15 @@ namespace engine {
 
 void UpdateRegistration::start(void* target, Scheduler::Callback callback) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (m_scheduler && (m_scheduler.get() != scheduler || m_target != target)) m_scheduler->unscheduleUpdate(m_target);
+    if (m_scheduler && (m_scheduler.get() != scheduler || m_target != target)) stop();
     m_target = target;
     m_scheduler = scheduler;
     scheduler->scheduleUpdate(target, 0, false, std::move(callback));
 }
 
 void UpdateRegistration::stop() {
-    if (m_scheduler) m_scheduler->unscheduleUpdate(m_target);
+    // The target's pause mark goes too: kept, it would pause a later object at the same address.
+    if (m_scheduler) m_scheduler->unscheduleAllForTarget(m_target);
 }
 
 void UpdateRegistration::pause() {

@@ -17,6 +17,7 @@ public:
     // Registers `callback` for `target` at priority 0, not paused, on the current director's
     // scheduler; an earlier registration on another scheduler is removed first.
     void start(void* target, Scheduler::Callback callback);
+    // Removes the update and forgets the target's pause: the target owns nothing else there.
     void stop();
     void pause();
     void resume();

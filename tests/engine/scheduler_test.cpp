@@ -174,3 +174,24 @@ TEST(UpdateRegistration, RunsOnceAFrameUntilStoppedPausesAndEndsWithItsOwner) {
     EXPECT_EQ(calls, 3);
     EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->isUpdateScheduled(&target));
 }
+
+// A run mode paused at its end and freed: the next one allocated at its address must run.
+TEST(UpdateRegistration, AnOwnerEndedWhilePausedLeavesNoPauseBehind) {
+    engine::testing::Harness harness;
+    int target = 0;
+    int calls = 0;
+    for (const bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped, then paused and ended" : "paused and ended");
+        {
+            engine::UpdateRegistration ended;
+            ended.start(&target, [](float) {});
+            if (stopFirst) ended.stop();
+            ended.pause();
+        }
+        engine::UpdateRegistration next;
+        next.start(&target, [&](float) { ++calls; });
+        harness.step(2);
+        EXPECT_EQ(calls, 2);
+        calls = 0;
+    }
+}

@@ -248,3 +248,33 @@ TEST_F(CaveForestRun, EveryStagesWaterIsSwumThroughAndLeft) {
         ASSERT_TRUE(until([hero] { return hero->getState() == Player::Run; }, 900)) << "he never landed";
     }
 }
+
+// Runs in a row as a player plays them: each left from its result dialog's back button, which
+// pauses the run before the hub comes; the next run's loading, count and start follow.
+TEST_F(CaveForestRun, ARunLeftFromItsResultLetsTheNextOneStart) {
+    // Cave after cave, cave after forest, the default stage after the cave.
+    for (int stage : {GameStageLoader::STAGE_FOREST, GameStageLoader::STAGE_CAVE, GameStageLoader::STAGE_CAVE,
+                      GameStageLoader::STAGE_DEFAULT}) {
+        SCOPED_TRACE(stage);
+        RushRunScene* run = loadRun(stage);
+        ASSERT_NE(run, nullptr) << "the loading scene never reached the run";
+        RushRun* mode = run->rushRun();
+        Player* hero = mode->m_player;
+        ASSERT_TRUE(until([hero] { return hero->getState() != Player::Ready; }, 600)) << "the run never started";
+        const float started = mode->playerDistance();
+        for (int frame = 0; frame < 60; ++frame) {
+            hero->Invincible(1.0f, false);
+            harness().step();
+        }
+        EXPECT_GT(mode->playerDistance(), started + 100.0f) << "the hero runs";
+
+        ASSERT_GE(dieAndDecline(run), 0);
+        GameResultDialog* result = nullptr;
+        for (Node* child : SceneManager::getInstance()->m_curScene->getChildren())
+            if (auto* found = dynamic_cast<GameResultDialog*>(child)) result = found;
+        ASSERT_NE(result, nullptr);
+        result->m_hubLoaded = true;
+        result->showEnd();
+        harness().step(90);  // the fade to the hub
+    }
+}
