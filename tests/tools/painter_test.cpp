@@ -43,6 +43,8 @@ Uint32 pixelAt(SDL_Surface* s, int x, int y) {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
 }
 
+Uint8 alphaAt(SDL_Surface* s, int x, int y) { return static_cast<Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3]; }
+
 }  // namespace
 
 TEST(PictureKinds, NamesSayWhatAPictureIs) {
@@ -107,15 +109,40 @@ TEST(PictureKinds, TheDialogFrameIsHollow) {
     Picture p = content::pictureOf("ui/public/ui_kuang.png", e.kind, e.color, e.label, e.w, e.h);
     EXPECT_EQ(p.kind, Kind::Border);
     content::Surface s = painted(p, e.w, e.h);
-    auto alpha = [&](int x, int y) { return static_cast<Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3]; };
-    EXPECT_EQ(alpha(e.w / 2, 2), 255);
-    EXPECT_EQ(alpha(2, e.h / 2), 255);
+    EXPECT_EQ(alphaAt(s.get(), e.w / 2, 2), 255);
+    EXPECT_EQ(alphaAt(s.get(), 2, e.h / 2), 255);
     for (int y = 20; y < e.h - 20; y += 7)
         for (int x = 20; x < e.w - 20; x += 7)
-            if (alpha(x, y) != 0) {
+            if (alphaAt(s.get(), x, y) != 0) {
                 ADD_FAILURE() << "the frame covers " << x << "," << y;
                 return;
             }
+}
+
+// The task-won stamp (laid over the run at three times its size) and the centred tips of the
+// gold-double and pet-skill props are words over the game: a panel there hides the run.
+TEST(PictureKinds, WordsLaidOverTheRunHaveNoPanel) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    auto check = [](const std::string& name, const std::string& kind, const content::Rgb& color,
+                    const std::string& label, int w, int h) {
+        SCOPED_TRACE(name);
+        Picture p = content::pictureOf(name, kind, color, label, w, h);
+        EXPECT_EQ(p.kind, Kind::Caption);
+        EXPECT_FALSE(p.caption.empty());
+        content::Surface s = painted(p, w, h);
+        int opaque = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) opaque += alphaAt(s.get(), x, y) > 128;
+        const double covered = static_cast<double>(opaque) / (w * h);
+        EXPECT_GT(covered, 0.02);  // the words show
+        EXPECT_LT(covered, 0.5);   // and nothing around them
+    };
+    const content::ImageEntry& stamp = m.images.at("dialog/resultdialog/ui_gonggong_yidacheng.png");
+    check(stamp.name, stamp.kind, stamp.color, stamp.label, stamp.w, stamp.h);
+    for (const char* tip : {"ui_gonggong_jinbishuangbei.png", "ui_gonggong_zhunbeichongci.png"}) {
+        const content::FrameEntry& f = m.frames.at(tip);
+        check(f.name, f.kind, f.color, f.label, f.w, f.h);
+    }
 }
 
 // A picture is drawn from its kind, colour, caption and seed: two names with the same of those
