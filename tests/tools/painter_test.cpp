@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,23 @@ TEST(PictureKinds, WordsLaidOverTheRunHaveNoPanel) {
         const content::FrameEntry& f = m.frames.at(tip);
         check(f.name, f.kind, f.color, f.label, f.w, f.h);
     }
+}
+
+// The notice writes its text in the labels' default white straight on this panel.
+TEST(PictureKinds, WhiteTextReadsOnTheNoticePanel) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    const content::FrameEntry& e = m.frames.at("ui_gonggong_candankuang1_9s.png");
+    Picture p = content::pictureOf(e.name, e.kind, e.color, e.label, e.w, e.h);
+    content::Surface s = painted(p, e.w, e.h);
+    SDL_Color c;
+    SDL_GetRGBA(pixelAt(s.get(), e.w / 2, e.h / 2), s->format, &c.r, &c.g, &c.b, &c.a);
+    auto linear = [](Uint8 v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    const double panel = 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    EXPECT_EQ(c.a, 255);
+    EXPECT_GE(1.05 / (panel + 0.05), 4.5) << "contrast of white on " << int(c.r) << "," << int(c.g) << "," << int(c.b);
 }
 
 // A picture is drawn from its kind, colour, caption and seed: two names with the same of those
