@@ -269,13 +269,16 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 
 // ---- appearance ----
 
+// Both return at once when the parent passes nothing down, the usual case: every draw asks.
 uint8_t Node::getDisplayedOpacity() const {
+    if (!m_parent || !m_parent->m_cascadeOpacity) return m_opacity;
     unsigned int opacity = m_opacity;
     for (const Node* p = m_parent; p && p->m_cascadeOpacity; p = p->m_parent) opacity = opacity * p->m_opacity / 255;
     return static_cast<uint8_t>(opacity);
 }
 
 Color3B Node::getDisplayedColor() const {
+    if (!m_parent || !m_parent->m_cascadeColor) return m_color;
     unsigned int r = m_color.r, g = m_color.g, b = m_color.b;
     for (const Node* p = m_parent; p && p->m_cascadeColor; p = p->m_parent) {
         r = r * p->m_color.r / 255;
