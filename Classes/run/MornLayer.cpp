@@ -28,16 +28,16 @@ void MornLayer::addNewTextures() {
 
 void MornLayer::clearUnusedTextures() {
     const float left = screenToNode(DROP_LEFT).x;
-    std::vector<MornBox*> kept;
-    kept.reserve(m_boxes.size());
+    // In place, order kept: most updates take nothing off.
+    auto kept = m_boxes.begin();
     for (MornBox* box : m_boxes) {
         if (box->getBaseTilePos().x + box->offset() < left) {
             box->remove();
         } else {
-            kept.push_back(box);
+            *kept++ = box;
         }
     }
-    m_boxes.swap(kept);
+    m_boxes.erase(kept, m_boxes.end());
 }
 
 void MornLayer::setHeight(float h) { setVerticalDistance((67.98f - h) * 0.15f + m_baseY); }

@@ -60,7 +60,7 @@ engine::Vec2 PerspectiveLayer::screenToNode(float x) const {
 
 void PerspectiveLayer::clearUnusedTextures() {
     const float left = screenToNode(m_leftMargin).x;
-    dropSprites([left](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width < left; });
+    dropNodes(m_sprites, [left](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width < left; });
 }
 
 void PerspectiveLayer::addNewTextures() {
@@ -88,8 +88,5 @@ void PerspectiveLayer::addNewTextures() {
 
 void PerspectiveLayer::removeElementsOutofRange(float x) {
     const float bound = screenToNode(x).x;
-    dropSprites([bound](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width > bound; });
+    dropNodes(m_sprites, [bound](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width > bound; });
 }
-
-// In place: most updates drop nothing, and none should pay for a copy of the list.
-void PerspectiveLayer::dropSprites(const std::function<bool(engine::Sprite*)>& gone) { dropNodes(m_sprites, gone); }

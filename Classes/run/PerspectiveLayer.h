@@ -6,7 +6,6 @@
 //
 // Screen x is turned into the node's space through the whole parent chain, the run camera's
 // additional transform included, once per update.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,8 +71,8 @@ protected:
     // The point of screen x `x` in the strip node's space; during an update through the
     // transform move() took once.
     engine::Vec2 screenToNode(float x) const;
-    void dropSprites(const std::function<bool(engine::Sprite*)>& gone);
-    // Takes the nodes `gone` picks off their parents (with cleanup) and out of `nodes`, in place.
+    // Takes the nodes `gone` picks off their parents (with cleanup) and out of `nodes`, in place:
+    // most updates drop nothing, and none should pay for a copy of the list or a call per node.
     template <typename T, typename Gone>
     static void dropNodes(std::vector<engine::RefPtr<T>>& nodes, Gone gone) {
         auto kept = nodes.begin();
