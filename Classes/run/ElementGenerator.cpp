@@ -196,7 +196,9 @@ MornBox* ElementGenerator::nextElement() {
 // ---- segment reader ----
 
 void ElementGenerator::getElementPostion(const char* path) {
-    const Json::Value root = readJson(path ? path : "");
+    std::shared_ptr<const Json::Value>& parsed = m_segments[path ? path : ""];
+    if (!parsed) parsed = std::make_shared<const Json::Value>(readJson(path ? path : ""));
+    const Json::Value& root = *parsed;
     forEach(member(root, "data"), [&](const Json::Value& group) {
         forEach(member(group, "blockitems"), [&](const Json::Value& entry) {
             if (!entry.isObject()) return;

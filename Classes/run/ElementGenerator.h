@@ -8,6 +8,7 @@
 //
 // Nothing here fails loudly: a missing file, text that is not JSON or a member of the wrong type
 // reads as absent (no blocks, an empty block of width 0, no seats, a segment width of 0).
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 #include "run/MornBlock.h"
 #include "run/MornBox.h"
 #include "run/Seat.h"
+
+namespace Json {
+class Value;
+}
 
 class ElementGenerator {
 public:
@@ -49,7 +54,8 @@ public:
     float offsetX() const { return m_offsetX; }
 
     // Appends one seat per entry of the segment file at `path` (used as given) and keeps the
-    // file's "mapw" as the width of the last segment.
+    // file's "mapw" as the width of the last segment. Each file is read and parsed once per
+    // generator: a run comes back to the same few segments again and again.
     void getElementPostion(const char* path);
     // The element kind of a blockname's category and two-character code; empty when the table
     // does not know the pair. An obstacle also sets the running variant count.
@@ -76,4 +82,5 @@ private:
     int m_currentBlock = 0;
     int m_blockCounter = 1;
     int m_variantCount = 0;
+    std::map<std::string, std::shared_ptr<const Json::Value>> m_segments;  // by path
 };

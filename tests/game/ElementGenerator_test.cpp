@@ -146,9 +146,16 @@ TEST_F(ElementGeneratorTest, SegmentFileBecomesSeats) {
     EXPECT_EQ(s[5].m_kind, "");
     EXPECT_FLOAT_EQ(generator.m_segmentWidth, 1920.0f);
 
-    // Reading again without emptying appends.
+    // Reading again without emptying appends the same seats (the file is parsed only once).
     generator.getElementPostion("mapGround/seg/a.txt");
-    EXPECT_EQ(generator.m_seats.size(), 12u);
+    ASSERT_EQ(generator.m_seats.size(), 12u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(s[i + 6].m_x, s[i].m_x) << i;
+        EXPECT_EQ(s[i + 6].m_category, s[i].m_category) << i;
+        EXPECT_EQ(s[i + 6].m_kind, s[i].m_kind) << i;
+        EXPECT_EQ(s[i + 6].m_variantCount, s[i].m_variantCount) << i;
+    }
+    EXPECT_FLOAT_EQ(generator.m_segmentWidth, 1920.0f);
 }
 
 TEST_F(ElementGeneratorTest, UnusableSegmentFilesReadAsEmpty) {
