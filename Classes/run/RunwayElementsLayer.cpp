@@ -37,6 +37,11 @@ void addGroundEdge(b2Body* body, float y, uint16 category) {
     body->CreateFixture(&def);
 }
 
+// The doomed set is nearly always empty: no hashing then, for every element every frame.
+bool holds(const std::unordered_set<RunwayElementsLayer::Element*>& set, RunwayElementsLayer::Element* e) {
+    return !set.empty() && set.count(e) > 0;
+}
+
 }  // namespace
 
 // ---- Element ----
@@ -184,14 +189,14 @@ void RunwayElementsLayer::update(float dt) {
     const size_t count = m_elements.size();
     for (size_t i = 0; i < count; ++i) {
         Element* e = m_elements[i];
-        if (!e || m_doomed.count(e)) continue;
+        if (!e || holds(m_doomed, e)) continue;
         if (e->m_wouldRemove) {
             m_sweep.insert(e);
             continue;
         }
         e->update(dt);
         // The update may have freed the element itself or doomed it.
-        if (m_elements[i] != e || m_doomed.count(e)) continue;
+        if (m_elements[i] != e || holds(m_doomed, e)) continue;
         if (m_cullRule) {
             m_cullRule(e);
         } else {
@@ -210,7 +215,7 @@ void RunwayElementsLayer::update(float dt) {
 std::vector<RunwayElementsLayer::Element*> RunwayElementsLayer::elements(const std::string& className) const {
     std::vector<Element*> found;
     for (Element* e : m_elements) {
-        if (!e || m_doomed.count(e)) continue;
+        if (!e || holds(m_doomed, e)) continue;
         if (className.empty() || e->className() == className) found.push_back(e);
     }
     return found;
