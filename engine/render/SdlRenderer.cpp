@@ -207,6 +207,377 @@ inline Rgba modulate(uint32_t t, const Tint& tint) {
     return c;
 }
 
+// Texels of a surface that may be read: [minX, maxX] x [minY, maxY], inclusive.
+struct Texels {
+    const uint8_t* pixels;
+    int pitch;
+    int minX, minY, maxX, maxY;
+};
+
+// Target pixel centre (x, y) to texel: (ux x + uy y + u0, vx x + vy y + v0).
+struct TexelMap {
+    double ux, uy, u0, vx, vy, v0;
+};
+
+// The map taking three target points to three texel points; false when they enclose no area.
+bool mapThrough(const SDL_FPoint p[3], const SDL_FPoint t[3], TexelMap* map) {
+    const double e1x = p[1].x - p[0].x, e1y = p[1].y - p[0].y, e2x = p[2].x - p[0].x, e2y = p[2].y - p[0].y;
+    const double det = e1x * e2y - e1y * e2x;
+    if (!(std::fabs(det) > 1e-9)) return false;
+    const double f1u = t[1].x - t[0].x, f1v = t[1].y - t[0].y, f2u = t[2].x - t[0].x, f2v = t[2].y - t[0].y;
+    map->ux = (e2y * f1u - e1y * f2u) / det;
+    map->uy = (e1x * f2u - e2x * f1u) / det;
+    map->vx = (e2y * f1v - e1y * f2v) / det;
+    map->vy = (e1x * f2v - e2x * f1v) / det;
+    map->u0 = t[0].x - map->ux * p[0].x - map->uy * p[0].y;
+    map->v0 = t[0].y - map->vx * p[0].x - map->vy * p[0].y;
+    return std::isfinite(map->ux + map->uy + map->u0 + map->vx + map->vy + map->v0);
+}
+
+// 16.16 fixed point, held to [lo, hi] (lo >= 0, so truncation rounds down).
+inline int32_t toFixed(double texel, int32_t lo, int32_t hi) {
+    const double f = texel * 65536.0;
+    return !(f > lo) ? lo : (f >= hi ? hi : static_cast<int32_t>(f));
+}
+
+// A step of so many texels a pixel in 16.16 (held to what 32 bits take).
+inline int32_t fixedStep(double perPixel) {
+    return static_cast<int32_t>(std::max(-2147483647.0, std::min(2147483647.0, perPixel * 65536.0)));
+}
+
+// The step from texel `from` over n - 1 pixels: `step`, unless the last pixel would land outside
+// [lo, hi], when it is shortened to end there.
+inline int32_t keepInside(int32_t from, int32_t step, int n, int32_t lo, int32_t hi) {
+    if (n < 2) return 0;
+    const int64_t last = from + static_cast<int64_t>(step) * (n - 1);
+    if (last < lo) return static_cast<int32_t>((lo - from) / (n - 1));
+    if (last > hi) return static_cast<int32_t>((hi - from) / (n - 1));
+    return step;
+}
+
+// Texel fetchers: next() gives the texel for the next pixel of the row, next4() the next four.
+
+// next4() as four next()s, for fetchers with no quicker way.
+template <class Fetch>
+struct OneByOne {
+#if defined(__SSE2__)
+    __m128i next4() {
+        Fetch& f = static_cast<Fetch&>(*this);
+        const uint32_t a = f.next(), b = f.next(), c = f.next(), d = f.next();
+        return _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
+    }
+#endif
+};
+
+// A whole texel row at one texel a pixel (unscaled, unturned): read straight along.
+struct AlongRow {
+    const uint32_t* in;
+    uint32_t next() { return *in++; }
+#if defined(__SSE2__)
+    __m128i next4() {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        in += 4;
+        return t;
+    }
+#endif
+};
+
+// One texel row, stepped through (scaled or mirrored, not turned).
+struct StepRow : OneByOne<StepRow> {
+    const uint32_t* in;
+    int32_t u, du;
+    StepRow(const uint32_t* row, int32_t from, int32_t step) : in(row), u(from), du(step) {}
+    uint32_t next() {
+        const uint32_t t = in[u >> 16];
+        u += du;
+        return t;
+    }
+};
+
+// Across texel rows (turned).
+struct StepBoth : OneByOne<StepBoth> {
+    const uint8_t* pixels;
+    int pitch;
+    int32_t u, v, du, dv;
+    StepBoth(const uint8_t* texels, int rowBytes, int32_t fromU, int32_t fromV, int32_t stepU, int32_t stepV)
+        : pixels(texels), pitch(rowBytes), u(fromU), v(fromV), du(stepU), dv(stepV) {}
+    uint32_t next() {
+        const uint32_t t = reinterpret_cast<const uint32_t*>(pixels + (v >> 16) * pitch)[u >> 16];
+        u += du;
+        v += dv;
+        return t;
+    }
+};
+
+// One colour (the tint alone does the colouring).
+struct Flat {
+    uint32_t next() { return 0xFFFFFFFFu; }
+#if defined(__SSE2__)
+    __m128i next4() { return _mm_set1_epi32(-1); }
+#endif
+};
+
+// One edge of a convex shape, from its upper end down.
+struct Edge {
+    float yTop, yBottom, xTop, slope;
+};
+
+// The smallest whole number at least x, for x already held within [lo, hi] (pixel bounds).
+inline int ceilWithin(float x, int lo, int hi) {
+    if (!(x > static_cast<float>(lo))) return lo;  // NaN too
+    if (x >= static_cast<float>(hi)) return hi;
+    const int i = static_cast<int>(x);  // x > lo >= 0: truncation rounds down
+    return i + (static_cast<float>(i) < x);
+}
+
+// The pixels of each row whose centres lie in a convex polygon, within `clip`, row by row. Left
+// and top edges are in, right and bottom edges out, and an edge is measured from its upper end
+// whichever shape it bounds: shapes sharing an edge (a nine-slice box, a radial fan) neither
+// overlap nor leave a gap between them.
+class ConvexRows {
+public:
+    ConvexRows(const SDL_FPoint* points, int count, const Box& clip) : m_clip(clip) {
+        float minY = points[0].y, maxY = points[0].y;
+        for (int i = 0; i < count; ++i) {
+            SDL_FPoint a = points[i], b = points[(i + 1) % count];
+            if (!std::isfinite(a.x) || !std::isfinite(a.y)) return;
+            minY = std::min(minY, a.y);
+            maxY = std::max(maxY, a.y);
+            if (a.y == b.y) continue;  // level: crosses no row centre
+            if (b.y < a.y) std::swap(a, b);
+            m_edges[m_edgeCount++] = Edge{a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)};
+        }
+        if (m_edgeCount < 2) return;
+        // Rows whose centres y + 0.5 lie in [minY, maxY).
+        m_y = ceilWithin(minY - 0.5f, clip.y0, clip.y1);
+        m_endRow = ceilWithin(maxY - 0.5f, clip.y0, clip.y1);
+    }
+
+    // The next row with pixels in the shape, [*x0, *x1) of row *y; false when none is left.
+    bool next(int* y, int* x0, int* x1) {
+        for (; m_y < m_endRow; ++m_y) {
+            const float centre = static_cast<float>(m_y) + 0.5f;
+            float left = INFINITY, right = -INFINITY;
+            for (int i = 0; i < m_edgeCount; ++i) {
+                const Edge& e = m_edges[i];
+                if (centre < e.yTop || centre >= e.yBottom) continue;
+                const float x = e.xTop + (centre - e.yTop) * e.slope;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            if (!(left < right)) continue;
+            // Pixels whose centres x + 0.5 lie in [left, right).
+            const int begin = ceilWithin(left - 0.5f, m_clip.x0, m_clip.x1);
+            const int end = ceilWithin(right - 0.5f, m_clip.x0, m_clip.x1);
+            if (begin < end) {
+                *y = m_y++;
+                *x0 = begin;
+                *x1 = end;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    Box m_clip;
+    Edge m_edges[4];
+    int m_edgeCount = 0;
+    int m_y = 0, m_endRow = 0;
+};
+
+// Calls row(y, xBegin, xEnd) for each row of the polygon's pixels (see ConvexRows).
+template <class Row>
+void scanConvex(const SDL_FPoint* points, int count, const Box& clip, Row&& row) {
+    ConvexRows rows(points, count, clip);
+    int y, x0, x1;
+    while (rows.next(&y, &x0, &x1)) row(y, x0, x1);
+}
+
+// The texels along one row of a textured shape: the first pixel's texel and the step to the next,
+// in 16.16.
+struct Span {
+    int32_t u, v, du, dv;
+};
+
+// Each row's span for a shape drawn from `src` through `map`, keeping every texel of the row
+// inside the source rectangle (rounding may put an edge pixel's centre a hair outside it).
+class RowTexels {
+public:
+    RowTexels(const Texels& src, const TexelMap& map)
+        : m_map(map), m_loU(src.minX << 16), m_hiU((src.maxX << 16) | 0xFFFF), m_loV(src.minY << 16),
+          m_hiV((src.maxY << 16) | 0xFFFF), m_stepU(fixedStep(map.ux)), m_stepV(fixedStep(map.vx)) {}
+
+    Span at(int y, int x0, int x1) const {
+        const double cy = y + 0.5, first = x0 + 0.5;
+        Span s;
+        s.u = toFixed(m_map.ux * first + m_map.uy * cy + m_map.u0, m_loU, m_hiU);
+        s.v = toFixed(m_map.vx * first + m_map.vy * cy + m_map.v0, m_loV, m_hiV);
+        s.du = keepInside(s.u, m_stepU, x1 - x0, m_loU, m_hiU);
+        s.dv = keepInside(s.v, m_stepV, x1 - x0, m_loV, m_hiV);
+        return s;
+    }
+
+private:
+    TexelMap m_map;
+    int32_t m_loU, m_hiU, m_loV, m_hiV;
+    int32_t m_stepU, m_stepV;
+};
+
+#if defined(KORVEL_AVX2)
+// Whether this CPU runs AVX2, asked once.
+inline bool cpuHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// The tint as over8 multiplies by it, a word a pixel: alpha alone, R and B paired, G paired with
+// 255 (the alpha half of a source pixel, see over8).
+struct OverLanes {
+    __m256i alpha, rb, g;
+};
+
+// Over for eight pixels with the arithmetic of the single pixel (see Over), the channels paired
+// as there: R and B in the 16-bit halves of one word, G and A in those of another. `Faded`: the
+// tint's alpha is below 255.
+template <bool Tinted, bool Faded>
+__attribute__((target("avx2"))) inline __m256i over8(__m256i t, __m256i d, const OverLanes& tint) {
+    const __m256i pair = _mm256_set1_epi32(static_cast<int>(kPair));
+    // The alpha of each pixel in both halves of its word.
+    __m256i a;
+    if (Faded) {
+        const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0, -1,
+                                                4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
+        a = _mm256_shuffle_epi8(div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(t, 24), tint.alpha)), spread);
+    } else {
+        const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                                                -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+        a = _mm256_shuffle_epi8(t, spread);
+    }
+    __m256i rb = _mm256_and_si256(t, pair);
+    // G, and the source's alpha counted as 255 so that its share is a itself.
+    __m256i ga = _mm256_srli_epi16(_mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), 8);
+    if (Tinted) {
+        rb = div255x16(_mm256_mullo_epi16(rb, tint.rb));
+        ga = div255x16(_mm256_mullo_epi16(ga, tint.g));
+    }
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i dRb = _mm256_and_si256(d, pair), dGa = _mm256_srli_epi16(d, 8);
+    rb = _mm256_add_epi16(div255x16(_mm256_mullo_epi16(rb, a)), div255x16(_mm256_mullo_epi16(dRb, inv)));
+    ga = _mm256_add_epi16(div255x16(_mm256_mullo_epi16(ga, a)), div255x16(_mm256_mullo_epi16(dGa, inv)));
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
+}
+
+// Over eight texels onto the eight pixels at `at`.
+template <bool Tinted, bool Faded>
+__attribute__((target("avx2"), always_inline)) inline void overAt(uint32_t* at, __m256i t, const OverLanes& tint,
+                                                                  bool plain) {
+    const __m256i alpha = _mm256_srli_epi32(t, 24);
+    if (_mm256_testz_si256(alpha, alpha)) return;  // all eight transparent
+    auto* out = reinterpret_cast<__m256i*>(at);
+    if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+        _mm256_storeu_si256(out, t);  // all eight opaque
+        return;
+    }
+    _mm256_storeu_si256(out, over8<Tinted, Faded>(t, _mm256_loadu_si256(out), tint));
+}
+
+// The texels at (u, v) in 16.16, `pitch` texels a row.
+__attribute__((target("avx2"), always_inline)) inline __m256i gatherAt(const int* texels, __m256i pitch, __m256i u,
+                                                                       __m256i v) {
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 16), pitch), _mm256_srli_epi32(u, 16));
+    return _mm256_i32gather_epi32(texels, index, 4);
+}
+
+// Where a span's texels come from: one colour, one texel row read straight along, or texels
+// apart (scaled or turned pictures), gathered.
+enum class Texel { Flat, Along, Apart };
+
+// Over on pixels [x0, x1) of a row `width` pixels wide, eight a step. The last few go through one
+// more window of eight (moved left at the row's end) whose lanes outside the span take a
+// transparent texel and so put back the pixel that was there.
+template <bool Tinted, bool Faded, Texel Kind>
+__attribute__((target("avx2"), always_inline)) inline void overSpan(uint32_t* row, int width, int x0, int x1,
+                                                                    const Texels& src, const Span& s,
+                                                                    const OverLanes& tint, bool plain) {
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pitch = _mm256_set1_epi32(src.pitch / 4);
+    const auto* texels = reinterpret_cast<const int*>(src.pixels);
+    int x = x0;
+    if (x + 8 <= x1) {
+        const uint32_t* along = nullptr;
+        __m256i u = _mm256_setzero_si256(), v = u, du = u, dv = u;
+        if (Kind == Texel::Along) {
+            along = reinterpret_cast<const uint32_t*>(src.pixels + (s.v >> 16) * src.pitch) + (s.u >> 16);
+        } else if (Kind == Texel::Apart) {
+            u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.du)));
+            v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.dv)));
+            du = _mm256_slli_epi32(_mm256_set1_epi32(s.du), 3);
+            dv = _mm256_slli_epi32(_mm256_set1_epi32(s.dv), 3);
+        }
+        for (; x + 8 <= x1; x += 8) {
+            __m256i t;
+            if (Kind == Texel::Flat) {
+                t = _mm256_set1_epi32(-1);
+            } else if (Kind == Texel::Along) {
+                t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(along + (x - x0)));
+            } else {
+                t = gatherAt(texels, pitch, u, v);
+                u = _mm256_add_epi32(u, du);
+                v = _mm256_add_epi32(v, dv);
+            }
+            overAt<Tinted, Faded>(row + x, t, tint, plain);
+        }
+    }
+    if (x == x1) return;
+    const int window = std::min(x, width - 8);
+    const __m256i pixel = _mm256_add_epi32(_mm256_set1_epi32(window), ramp);
+    const __m256i inSpan = _mm256_and_si256(_mm256_cmpgt_epi32(pixel, _mm256_set1_epi32(x - 1)),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(x1), pixel));
+    __m256i t = inSpan;
+    if (Kind != Texel::Flat) {
+        // Lanes outside the span may map outside the texture: they read the first texel instead.
+        const __m256i j = _mm256_sub_epi32(pixel, _mm256_set1_epi32(x0));
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(j, _mm256_set1_epi32(s.du)));
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(j, _mm256_set1_epi32(s.dv)));
+        t = _mm256_and_si256(gatherAt(texels, pitch, _mm256_and_si256(u, inSpan), _mm256_and_si256(v, inSpan)), inSpan);
+    }
+    overAt<Tinted, Faded>(row + window, t, tint, plain);
+}
+
+// Over for a whole shape (the rows of `c` within `box`) on a target at least eight pixels wide.
+template <bool Tinted, bool Faded>
+__attribute__((target("avx2"))) void overAvx2(SDL_Surface* target, const SDL_FPoint* points, int count,
+                                              const Box& box, const Texels* src, const TexelMap& map,
+                                              const Tint& tint) {
+    const OverLanes lanes{_mm256_set1_epi32(static_cast<int>(tint.a)),
+                          _mm256_set1_epi32(static_cast<int>(tint.r | tint.b << 16)),
+                          _mm256_set1_epi32(static_cast<int>(tint.g | 255u << 16))};
+    const bool plain = !Tinted && tint.a == 255;
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    ConvexRows rows(points, count, box);
+    int y, x0, x1;
+    if (!src) {
+        const Texels none{};
+        while (rows.next(&y, &x0, &x1))
+            overSpan<Tinted, Faded, Texel::Flat>(reinterpret_cast<uint32_t*>(base + y * target->pitch), target->w, x0, x1,
+                                          none, Span{}, lanes, plain);
+        return;
+    }
+    const RowTexels texels(*src, map);
+    while (rows.next(&y, &x0, &x1)) {
+        auto* row = reinterpret_cast<uint32_t*>(base + y * target->pitch);
+        const Span s = texels.at(y, x0, x1);
+        if (s.dv == 0 && s.du == 65536) overSpan<Tinted, Faded, Texel::Along>(row, target->w, x0, x1, *src, s, lanes, plain);
+        else overSpan<Tinted, Faded, Texel::Apart>(row, target->w, x0, x1, *src, s, lanes, plain);
+    }
+}
+#endif
+
 // The pixel operations, one per built-in mode: op(texel, target pixel) gives the new pixel, and
 // op.row(out, n, fetch) does a row of them, texels coming from fetch.next().
 
@@ -227,56 +598,9 @@ inline __m128i div255(__m128i x) {
 }
 #endif
 
-#if defined(KORVEL_AVX2)
-// Whether this CPU runs AVX2, asked once.
-inline bool cpuHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
-// Over for four pixels in 16-bit lanes, the arithmetic of the single pixel (see Over).
-__attribute__((target("avx2"))) inline __m256i overFour(__m256i t, __m256i d, __m256i tintLanes) {
-    const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
-    t = div255x16(_mm256_mullo_epi16(t, tintLanes));
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, 0xFF), 0xFF);
-    const __m256i s = div255x16(_mm256_mullo_epi16(_mm256_or_si256(t, alphaLanes), a));
-    return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
-}
-
-// Over eight pixels a step while eight are left; returns how many pixels it did.
-template <class Fetch>
-__attribute__((target("avx2"))) int overRowAvx2(uint32_t* out, int n, Fetch& fetch, const Tint& tint, bool plain) {
-    const short r = static_cast<short>(tint.r), g = static_cast<short>(tint.g), b = static_cast<short>(tint.b),
-                a = static_cast<short>(tint.a);
-    const __m256i tintLanes = _mm256_setr_epi16(r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a);
-    const __m256i zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i t = next8(fetch);
-        const __m256i alpha = _mm256_srli_epi32(t, 24);
-        if (_mm256_testz_si256(alpha, alpha)) continue;  // all eight transparent
-        auto* at = reinterpret_cast<__m256i*>(out + i);
-        if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
-            _mm256_storeu_si256(at, t);  // all eight opaque
-            continue;
-        }
-        const __m256i d = _mm256_loadu_si256(at);
-        // Unpacking and packing stay within each 128-bit half, so the pixels keep their order.
-        const __m256i lo = overFour(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(d, zero), tintLanes);
-        const __m256i hi = overFour(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(d, zero), tintLanes);
-        _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
-    }
-    return i;
-}
-#endif
-
-// dst = src * srcA + dst * (1 - srcA); alpha likewise. Nearly every draw: eight pixels a step
-// where the CPU has AVX2, four where SSE2 is there, with the same arithmetic as the single pixel;
-// `vector` false keeps to the single pixel.
+// dst = src * srcA + dst * (1 - srcA); alpha likewise. Nearly every draw: four pixels a step where
+// SSE2 is there (eight where the CPU has AVX2: see overAvx2), with the same arithmetic as the
+// single pixel; `vector` false keeps to the single pixel.
 template <bool Tinted>
 struct Over {
     Tint tint;
@@ -306,9 +630,6 @@ struct Over {
             for (; i < n; ++i) out[i] = (*this)(fetch.next(), out[i]);
             return;
         }
-#if defined(KORVEL_AVX2)
-        if (cpuHasAvx2()) i = overRowAvx2(out, n, fetch, tint, !Tinted && tint.a == 255);
-#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         // The tint per 16-bit lane, two pixels a register; an untinted texel keeps its colour
@@ -384,223 +705,27 @@ struct Copy : PixelByPixel<Copy<Tinted>> {
     }
 };
 
-// One edge of a convex shape, from its upper end down.
-struct Edge {
-    float yTop, yBottom, xTop, slope;
-};
-
-// The smallest whole number at least x, for x already held within [lo, hi] (pixel bounds).
-inline int ceilWithin(float x, int lo, int hi) {
-    if (!(x > static_cast<float>(lo))) return lo;  // NaN too
-    if (x >= static_cast<float>(hi)) return hi;
-    const int i = static_cast<int>(x);  // x > lo >= 0: truncation rounds down
-    return i + (static_cast<float>(i) < x);
-}
-
-// Calls row(y, xBegin, xEnd) for the pixels of each row whose centres lie in the convex polygon,
-// within `clip`. Left and top edges are in, right and bottom edges out, and an edge is measured
-// from its upper end whichever shape it bounds: shapes sharing an edge (a nine-slice box, a
-// radial fan) neither overlap nor leave a gap between them.
-template <class Row>
-void scanConvex(const SDL_FPoint* points, int count, const Box& clip, Row&& row) {
-    Edge edges[4];
-    int edgeCount = 0;
-    float minY = points[0].y, maxY = points[0].y;
-    for (int i = 0; i < count; ++i) {
-        SDL_FPoint a = points[i], b = points[(i + 1) % count];
-        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return;
-        minY = std::min(minY, a.y);
-        maxY = std::max(maxY, a.y);
-        if (a.y == b.y) continue;  // level: crosses no row centre
-        if (b.y < a.y) std::swap(a, b);
-        edges[edgeCount++] = Edge{a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)};
-    }
-    if (edgeCount < 2) return;
-    // Rows whose centres y + 0.5 lie in [minY, maxY).
-    const int firstRow = ceilWithin(minY - 0.5f, clip.y0, clip.y1);
-    const int endRow = ceilWithin(maxY - 0.5f, clip.y0, clip.y1);
-    for (int y = firstRow; y < endRow; ++y) {
-        const float centre = static_cast<float>(y) + 0.5f;
-        float left = INFINITY, right = -INFINITY;
-        for (int i = 0; i < edgeCount; ++i) {
-            const Edge& e = edges[i];
-            if (centre < e.yTop || centre >= e.yBottom) continue;
-            const float x = e.xTop + (centre - e.yTop) * e.slope;
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-        if (!(left < right)) continue;
-        // Pixels whose centres x + 0.5 lie in [left, right).
-        const int begin = ceilWithin(left - 0.5f, clip.x0, clip.x1);
-        const int end = ceilWithin(right - 0.5f, clip.x0, clip.x1);
-        if (begin < end) row(y, begin, end);
-    }
-}
-
-// Texels of a surface that may be read: [minX, maxX] x [minY, maxY], inclusive.
-struct Texels {
-    const uint8_t* pixels;
-    int pitch;
-    int minX, minY, maxX, maxY;
-};
-
-// Target pixel centre (x, y) to texel: (ux x + uy y + u0, vx x + vy y + v0).
-struct TexelMap {
-    double ux, uy, u0, vx, vy, v0;
-};
-
-// The map taking three target points to three texel points; false when they enclose no area.
-bool mapThrough(const SDL_FPoint p[3], const SDL_FPoint t[3], TexelMap* map) {
-    const double e1x = p[1].x - p[0].x, e1y = p[1].y - p[0].y, e2x = p[2].x - p[0].x, e2y = p[2].y - p[0].y;
-    const double det = e1x * e2y - e1y * e2x;
-    if (!(std::fabs(det) > 1e-9)) return false;
-    const double f1u = t[1].x - t[0].x, f1v = t[1].y - t[0].y, f2u = t[2].x - t[0].x, f2v = t[2].y - t[0].y;
-    map->ux = (e2y * f1u - e1y * f2u) / det;
-    map->uy = (e1x * f2u - e2x * f1u) / det;
-    map->vx = (e2y * f1v - e1y * f2v) / det;
-    map->vy = (e1x * f2v - e2x * f1v) / det;
-    map->u0 = t[0].x - map->ux * p[0].x - map->uy * p[0].y;
-    map->v0 = t[0].y - map->vx * p[0].x - map->vy * p[0].y;
-    return std::isfinite(map->ux + map->uy + map->u0 + map->vx + map->vy + map->v0);
-}
-
-// 16.16 fixed point, held to [lo, hi] (lo >= 0, so truncation rounds down).
-inline int32_t toFixed(double texel, int32_t lo, int32_t hi) {
-    const double f = texel * 65536.0;
-    return !(f > lo) ? lo : (f >= hi ? hi : static_cast<int32_t>(f));
-}
-
-// The step from texel `from` over n - 1 pixels: the map's own, unless the last pixel would land
-// outside [lo, hi], when it is shortened to end there.
-inline int32_t stepFrom(int32_t from, double perPixel, int n, int32_t lo, int32_t hi) {
-    if (n < 2) return 0;
-    const double step = perPixel * 65536.0;
-    const int32_t fixedStep = static_cast<int32_t>(std::max(-2147483647.0, std::min(2147483647.0, step)));
-    const int64_t last = from + static_cast<int64_t>(fixedStep) * (n - 1);
-    if (last < lo) return static_cast<int32_t>((lo - from) / (n - 1));
-    if (last > hi) return static_cast<int32_t>((hi - from) / (n - 1));
-    return fixedStep;
-}
-
-// Texel fetchers: next() gives the texel for the next pixel of the row, next4() the next four.
-
-// next4() as four next()s, for fetchers with no quicker way.
-template <class Fetch>
-struct OneByOne {
-#if defined(__SSE2__)
-    __m128i next4() {
-        Fetch& f = static_cast<Fetch&>(*this);
-        const uint32_t a = f.next(), b = f.next(), c = f.next(), d = f.next();
-        return _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
-    }
-#endif
-};
-
-// A whole texel row at one texel a pixel (unscaled, unturned): read straight along.
-struct AlongRow {
-    const uint32_t* in;
-    uint32_t next() { return *in++; }
-#if defined(__SSE2__)
-    __m128i next4() {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        in += 4;
-        return t;
-    }
-#endif
-};
-
-// One texel row, stepped through (scaled or mirrored, not turned).
-struct StepRow : OneByOne<StepRow> {
-    const uint32_t* in;
-    int32_t u, du;
-    StepRow(const uint32_t* row, int32_t from, int32_t step) : in(row), u(from), du(step) {}
-    uint32_t next() {
-        const uint32_t t = in[u >> 16];
-        u += du;
-        return t;
-    }
-};
-
-// Across texel rows (turned).
-struct StepBoth : OneByOne<StepBoth> {
-    const uint8_t* pixels;
-    int pitch;
-    int32_t u, v, du, dv;
-    StepBoth(const uint8_t* texels, int rowBytes, int32_t fromU, int32_t fromV, int32_t stepU, int32_t stepV)
-        : pixels(texels), pitch(rowBytes), u(fromU), v(fromV), du(stepU), dv(stepV) {}
-    uint32_t next() {
-        const uint32_t t = reinterpret_cast<const uint32_t*>(pixels + (v >> 16) * pitch)[u >> 16];
-        u += du;
-        v += dv;
-        return t;
-    }
-};
-
-// One colour (the tint alone does the colouring).
-struct Flat {
-    uint32_t next() { return 0xFFFFFFFFu; }
-#if defined(__SSE2__)
-    __m128i next4() { return _mm_set1_epi32(-1); }
-#endif
-};
-
-#if defined(KORVEL_AVX2)
-// The next eight texels for the AVX2 blend: two next4()s, or one gather where the texels lie
-// apart (scaled or turned pictures).
-template <class Fetch>
-__attribute__((target("avx2"))) inline __m256i next8(Fetch& fetch) {
-    const __m128i first = fetch.next4();
-    const __m128i second = fetch.next4();
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
-}
-
-__attribute__((target("avx2"))) inline __m256i next8(StepRow& fetch) {
-    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fetch.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.du)));
-    fetch.u += 8 * fetch.du;
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(fetch.in), _mm256_srai_epi32(u, 16), 4);
-}
-
-__attribute__((target("avx2"))) inline __m256i next8(StepBoth& fetch) {
-    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(fetch.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.du)));
-    const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(fetch.v), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(fetch.dv)));
-    fetch.u += 8 * fetch.du;
-    fetch.v += 8 * fetch.dv;
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(fetch.pitch / 4)),
-                                           _mm256_srai_epi32(u, 16));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(fetch.pixels), index, 4);
-}
-#endif
-
 template <class Op>
 void fillTextured(SDL_Surface* target, const SDL_FPoint* points, int count, const Box& clip, const Texels& src,
                   const TexelMap& map, const Op& op) {
-    const int32_t loU = src.minX << 16, hiU = (src.maxX << 16) | 0xFFFF;
-    const int32_t loV = src.minY << 16, hiV = (src.maxY << 16) | 0xFFFF;
+    const RowTexels texels(src, map);
     auto* base = static_cast<uint8_t*>(target->pixels);
     scanConvex(points, count, clip, [&](int y, int x0, int x1) {
-        // The row's first texel and its step, both keeping every texel of the row inside the
-        // source rectangle (rounding may put an edge pixel's centre a hair outside it).
-        const double cy = y + 0.5, first = x0 + 0.5;
-        const int32_t u = toFixed(map.ux * first + map.uy * cy + map.u0, loU, hiU);
-        const int32_t v = toFixed(map.vx * first + map.vy * cy + map.v0, loV, hiV);
-        const int n = x1 - x0;
-        const int32_t du = stepFrom(u, map.ux, n, loU, hiU);
-        const int32_t dv = stepFrom(v, map.vx, n, loV, hiV);
+        const Span s = texels.at(y, x0, x1);
         auto* out = reinterpret_cast<uint32_t*>(base + y * target->pitch) + x0;
-        if (dv == 0) {
-            const auto* in = reinterpret_cast<const uint32_t*>(src.pixels + (v >> 16) * src.pitch);
-            if (du == 65536) {
-                AlongRow fetch{in + (u >> 16)};
+        const int n = x1 - x0;
+        if (s.dv == 0) {
+            const auto* in = reinterpret_cast<const uint32_t*>(src.pixels + (s.v >> 16) * src.pitch);
+            if (s.du == 65536) {
+                AlongRow fetch{in + (s.u >> 16)};
                 op.row(out, n, fetch);
             } else {
-                StepRow fetch(in, u, du);
+                StepRow fetch(in, s.u, s.du);
                 op.row(out, n, fetch);
             }
             return;
         }
-        StepBoth fetch(src.pixels, src.pitch, u, v, du, dv);
+        StepBoth fetch(src.pixels, src.pitch, s.u, s.v, s.du, s.dv);
         op.row(out, n, fetch);
     });
 }
@@ -613,6 +738,7 @@ void fillFlat(SDL_Surface* target, const SDL_FPoint* points, int count, const Bo
         op.row(reinterpret_cast<uint32_t*>(base + y * target->pitch) + x0, x1 - x0, fetch);
     });
 }
+
 
 // One queued draw: a convex shape in target pixels and what fills it.
 struct Command {
@@ -647,6 +773,20 @@ void fill(SDL_Surface* target, const Command& c, const Box& box, bool vector) {
         else fillFlat(target, c.points, c.count, box, op);
     };
     const Tint& tint = c.tint;
+#if defined(KORVEL_AVX2)
+    if (c.mode == SDL_BLENDMODE_BLEND && vector && target->w >= 8 && cpuHasAvx2()) {
+        const Texels* src = c.textured ? &c.texels : nullptr;
+        const bool faded = tint.a < 255;
+        if (white) {
+            if (faded) overAvx2<false, true>(target, c.points, c.count, box, src, c.map, tint);
+            else overAvx2<false, false>(target, c.points, c.count, box, src, c.map, tint);
+        } else {
+            if (faded) overAvx2<true, true>(target, c.points, c.count, box, src, c.map, tint);
+            else overAvx2<true, false>(target, c.points, c.count, box, src, c.map, tint);
+        }
+        return;
+    }
+#endif
     switch (c.mode) {
         case SDL_BLENDMODE_NONE: white ? run(Copy<false>(tint)) : run(Copy<true>(tint)); break;
         case SDL_BLENDMODE_ADD: white ? run(Add<false>(tint)) : run(Add<true>(tint)); break;
@@ -709,8 +849,19 @@ public:
         if (width > 0) m_work += static_cast<double>(width) * (command.rowEnd - command.rowBegin);
     }
 
+    // Fills the whole target with `colour` (RGBA32) before the next draws run: a big frame clears
+    // each strip as it draws it, so the strip's rows are in the cache for its draws.
+    void clear(uint32_t colour) {
+        m_clearColour = colour;
+        m_clearPending = true;
+    }
+
     void flush() {
-        if (m_commands.empty()) return;
+        if (m_commands.empty()) {
+            if (m_clearPending) clearRows(0, m_target->h);
+            m_clearPending = false;
+            return;
+        }
         const int shares = m_work >= kParallelWork ? m_threads : 1;
         if (shares > 1) {
             while (static_cast<int>(m_workers.size()) < shares - 1) {
@@ -739,8 +890,10 @@ public:
             m_nextStrip.store(0);
             runStrips();
         } else {
+            if (m_clearPending) clearRows(0, m_target->h);
             for (const raster::Command& c : m_commands) raster::fill(m_target, c, c.clip, m_vector);
         }
+        m_clearPending = false;
         m_commands.clear();  // keeps its room for the next frame
         m_work = 0;
         releaseSources();
@@ -773,6 +926,7 @@ private:
     void runStrips() {
         const int strips = static_cast<int>(m_strips.size());
         for (int s = m_nextStrip.fetch_add(1); s < strips; s = m_nextStrip.fetch_add(1)) {
+            if (m_clearPending) clearRows(s * kStripRows, std::min(m_target->h, (s + 1) * kStripRows));
             for (int index : m_strips[static_cast<size_t>(s)]) {
                 const raster::Command& c = m_commands[static_cast<size_t>(index)];
                 raster::Box box = c.clip;
@@ -799,6 +953,12 @@ private:
         }
     }
 
+    void clearRows(int y0, int y1) {
+        auto* base = static_cast<uint8_t*>(m_target->pixels);
+        for (int y = y0; y < y1; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(base + y * m_target->pitch), m_target->w, m_clearColour);
+    }
+
     void releaseSources() {
         for (SDL_Surface* source : m_sources) SDL_FreeSurface(source);
         m_sources.clear();
@@ -810,6 +970,8 @@ private:
     double m_work = 0;  // pixels the queued commands may touch
     int m_threads = defaultThreads();
     bool m_vector = true;
+    uint32_t m_clearColour = 0;
+    bool m_clearPending = false;
     std::vector<std::vector<int>> m_strips;  // per strip of rows, the commands it meets
     std::atomic<int> m_nextStrip{0};
 
@@ -921,8 +1083,7 @@ void SdlRenderer::beginFrame(const Color4B& clearColor) {
     if (m_surface) {
         m_queue->flush();  // a frame left unended
         m_clipBox = PixelBox{0, 0, m_surface->w, m_surface->h};
-        SDL_FillRect(m_surface, nullptr, SDL_MapRGBA(m_surface->format, clearColor.r, clearColor.g, clearColor.b,
-                                                     clearColor.a));
+        m_queue->clear(SDL_MapRGBA(m_surface->format, clearColor.r, clearColor.g, clearColor.b, clearColor.a));
         m_inFrame = true;
         return;
     }
