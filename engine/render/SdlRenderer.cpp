@@ -806,13 +806,14 @@ void fill(SDL_Surface* target, const Command& c, const Box& box, bool vector) {
 // order, so the picture does not depend on the number of threads.
 class OffscreenQueue {
 public:
-    explicit OffscreenQueue(SDL_Surface* target) : m_target(target) {}
+    explicit OffscreenQueue(SDL_Surface* target)
+        : m_target(target), m_strips(static_cast<size_t>((target->h + kStripRows - 1) / kStripRows)) {}
     ~OffscreenQueue() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_wake.notify_all();
+        for (std::condition_variable& wake : m_wake) wake.notify_one();
         for (std::thread& t : m_workers) t.join();
         releaseSources();
     }
@@ -839,6 +840,11 @@ public:
             ++source->refcount;  // SDL_FreeSurface gives it back
             m_sources.push_back(source);
         }
+        // Binned as it comes, while it is in the cache: the strips' lists are ready at the flush.
+        const int index = static_cast<int>(m_commands.size());
+        const int strips = static_cast<int>(m_strips.size());
+        for (int s = command.rowBegin / kStripRows; s * kStripRows < command.rowEnd && s < strips; ++s)
+            m_strips[static_cast<size_t>(s)].push_back(index);
         m_commands.push_back(command);
         const float minX = std::min({command.points[0].x, command.points[1].x, command.points[2].x,
                                      command.points[command.count - 1].x});
@@ -868,7 +874,6 @@ public:
                 const int index = static_cast<int>(m_workers.size()) + 1;
                 m_workers.emplace_back([this, index] { work(index); });
             }
-            sortIntoStrips();
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_shares = shares;
@@ -876,7 +881,8 @@ public:
                 m_nextStrip.store(0);
                 ++m_generation;
             }
-            m_wake.notify_all();
+            // The workers wake one another (see work): this thread wakes one and starts drawing.
+            m_wake[1].notify_one();
             runStrips();
             // Every strip is taken: only the workers still drawing one are waited for. One the
             // machine has not woken yet finds the frame closed and draws nothing.
@@ -886,7 +892,6 @@ public:
         } else if (m_work >= kParallelWork) {
             // A big frame alone goes strip by strip too: each strip's rows stay in the cache while
             // all of its draws run, instead of every draw reaching across the whole target.
-            sortIntoStrips();
             m_nextStrip.store(0);
             runStrips();
         } else {
@@ -894,7 +899,8 @@ public:
             for (const raster::Command& c : m_commands) raster::fill(m_target, c, c.clip, m_vector);
         }
         m_clearPending = false;
-        m_commands.clear();  // keeps its room for the next frame
+        m_commands.clear();  // keeps its room for the next frame, as do the strips' lists
+        for (std::vector<int>& strip : m_strips) strip.clear();
         m_work = 0;
         releaseSources();
     }
@@ -908,18 +914,6 @@ private:
     static int defaultThreads() {
         const unsigned int cores = std::thread::hardware_concurrency();
         return static_cast<int>(std::max(1u, std::min(cores, 8u)));
-    }
-
-    // The queued commands each strip of rows meets, in queue order.
-    void sortIntoStrips() {
-        const size_t strips = static_cast<size_t>((m_target->h + kStripRows - 1) / kStripRows);
-        m_strips.resize(strips);
-        for (std::vector<int>& strip : m_strips) strip.clear();
-        for (size_t i = 0; i < m_commands.size(); ++i) {
-            const raster::Command& c = m_commands[i];
-            for (int s = c.rowBegin / kStripRows; s * kStripRows < c.rowEnd && s < static_cast<int>(strips); ++s)
-                m_strips[static_cast<size_t>(s)].push_back(static_cast<int>(i));
-        }
     }
 
     // Takes the next strip nobody has taken and draws it whole, until none is left.
@@ -937,19 +931,25 @@ private:
         }
     }
 
+    // Worker `index` (from 1) is woken by worker index / 2 (1 by the flushing thread) and wakes
+    // 2 index and 2 index + 1: a frame costs each thread at most two wake-ups, and all are up
+    // after three rounds of them.
     void work(int index) {
         uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+            m_wake[static_cast<size_t>(index)].wait(lock, [&] { return m_stop || m_generation != seen; });
             if (m_stop) return;
             seen = m_generation;
-            if (!m_open || index >= m_shares) continue;
-            ++m_active;
+            const int shares = m_shares;
+            const bool draw = m_open && index < shares;
+            if (draw) ++m_active;
             lock.unlock();
-            runStrips();
+            for (int next = 2 * index; next <= 2 * index + 1 && next < shares; ++next)
+                m_wake[static_cast<size_t>(next)].notify_one();
+            if (draw) runStrips();
             lock.lock();
-            if (--m_active == 0) m_done.notify_one();
+            if (draw && --m_active == 0) m_done.notify_one();
         }
     }
 
@@ -972,12 +972,13 @@ private:
     bool m_vector = true;
     uint32_t m_clearColour = 0;
     bool m_clearPending = false;
-    std::vector<std::vector<int>> m_strips;  // per strip of rows, the commands it meets
+    std::vector<std::vector<int>> m_strips;  // per strip of rows, the queued commands it meets, in order
     std::atomic<int> m_nextStrip{0};
 
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
+    std::condition_variable m_wake[kMaxThreads];  // per worker (0 unused: the flushing thread)
+    std::condition_variable m_done;
     uint64_t m_generation = 0;
     int m_shares = 1;
     bool m_open = false;  // the frame's strips may still be taken
