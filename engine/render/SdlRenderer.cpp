@@ -330,27 +330,41 @@ inline int ceilWithin(float x, int lo, int hi) {
     return i + (static_cast<float>(i) < x);
 }
 
+// A convex polygon's edges that cross row centres, and its extent down the rows.
+struct Outline {
+    Edge edges[4];
+    int edgeCount = 0;
+    float minY = 0, maxY = 0;
+};
+
+// The outline of `count` (3 or 4) points; none (no edges) when a point is not finite.
+inline Outline outlineOf(const SDL_FPoint* points, int count) {
+    Outline o;
+    o.minY = o.maxY = points[0].y;
+    for (int i = 0; i < count; ++i) {
+        SDL_FPoint a = points[i], b = points[i + 1 < count ? i + 1 : 0];
+        if (!std::isfinite(a.x) || !std::isfinite(a.y)) return Outline{};
+        o.minY = std::min(o.minY, a.y);
+        o.maxY = std::max(o.maxY, a.y);
+        if (a.y == b.y) continue;  // level: crosses no row centre
+        if (b.y < a.y) std::swap(a, b);
+        o.edges[o.edgeCount++] = Edge{a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)};
+    }
+    return o;
+}
+
 // The pixels of each row whose centres lie in a convex polygon, within `clip`, row by row. Left
 // and top edges are in, right and bottom edges out, and an edge is measured from its upper end
 // whichever shape it bounds: shapes sharing an edge (a nine-slice box, a radial fan) neither
 // overlap nor leave a gap between them.
 class ConvexRows {
 public:
-    ConvexRows(const SDL_FPoint* points, int count, const Box& clip) : m_clip(clip) {
-        float minY = points[0].y, maxY = points[0].y;
-        for (int i = 0; i < count; ++i) {
-            SDL_FPoint a = points[i], b = points[(i + 1) % count];
-            if (!std::isfinite(a.x) || !std::isfinite(a.y)) return;
-            minY = std::min(minY, a.y);
-            maxY = std::max(maxY, a.y);
-            if (a.y == b.y) continue;  // level: crosses no row centre
-            if (b.y < a.y) std::swap(a, b);
-            m_edges[m_edgeCount++] = Edge{a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)};
-        }
-        if (m_edgeCount < 2) return;
+    ConvexRows(const Outline& outline, const Box& clip) : m_clip(clip), m_edges(outline.edges) {
+        if (outline.edgeCount < 2) return;
+        m_edgeCount = outline.edgeCount;
         // Rows whose centres y + 0.5 lie in [minY, maxY).
-        m_y = ceilWithin(minY - 0.5f, clip.y0, clip.y1);
-        m_endRow = ceilWithin(maxY - 0.5f, clip.y0, clip.y1);
+        m_y = ceilWithin(outline.minY - 0.5f, clip.y0, clip.y1);
+        m_endRow = ceilWithin(outline.maxY - 0.5f, clip.y0, clip.y1);
     }
 
     // The next row with pixels in the shape, [*x0, *x1) of row *y; false when none is left.
@@ -381,15 +395,15 @@ public:
 
 private:
     Box m_clip;
-    Edge m_edges[4];
+    const Edge* m_edges;
     int m_edgeCount = 0;
     int m_y = 0, m_endRow = 0;
 };
 
 // Calls row(y, xBegin, xEnd) for each row of the polygon's pixels (see ConvexRows).
 template <class Row>
-void scanConvex(const SDL_FPoint* points, int count, const Box& clip, Row&& row) {
-    ConvexRows rows(points, count, clip);
+void scanConvex(const Outline& outline, const Box& clip, Row&& row) {
+    ConvexRows rows(outline, clip);
     int y, x0, x1;
     while (rows.next(&y, &x0, &x1)) row(y, x0, x1);
 }
@@ -507,18 +521,18 @@ __attribute__((target("avx2"), always_inline)) inline void overSpan(uint32_t* ro
     const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i pitch = _mm256_set1_epi32(src.pitch / 4);
     const auto* texels = reinterpret_cast<const int*>(src.pixels);
+    // Texel coordinates of the next eight pixels, for turned or scaled pictures.
+    __m256i u = _mm256_setzero_si256(), v = u;
+    if (Kind == Texel::Apart) {
+        u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.du)));
+        v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.dv)));
+    }
     int x = x0;
     if (x + 8 <= x1) {
         const uint32_t* along = nullptr;
-        __m256i u = _mm256_setzero_si256(), v = u, du = u, dv = u;
-        if (Kind == Texel::Along) {
+        if (Kind == Texel::Along)
             along = reinterpret_cast<const uint32_t*>(src.pixels + (s.v >> 16) * src.pitch) + (s.u >> 16);
-        } else if (Kind == Texel::Apart) {
-            u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.du)));
-            v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.dv)));
-            du = _mm256_slli_epi32(_mm256_set1_epi32(s.du), 3);
-            dv = _mm256_slli_epi32(_mm256_set1_epi32(s.dv), 3);
-        }
+        const __m256i du = _mm256_slli_epi32(_mm256_set1_epi32(s.du), 3), dv = _mm256_slli_epi32(_mm256_set1_epi32(s.dv), 3);
         for (; x + 8 <= x1; x += 8) {
             __m256i t;
             if (Kind == Texel::Flat) {
@@ -535,15 +549,17 @@ __attribute__((target("avx2"), always_inline)) inline void overSpan(uint32_t* ro
     }
     if (x == x1) return;
     const int window = std::min(x, width - 8);
-    const __m256i pixel = _mm256_add_epi32(_mm256_set1_epi32(window), ramp);
-    const __m256i inSpan = _mm256_and_si256(_mm256_cmpgt_epi32(pixel, _mm256_set1_epi32(x - 1)),
-                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(x1), pixel));
+    const __m256i lane = _mm256_add_epi32(_mm256_set1_epi32(window - x), ramp);  // pixel - x
+    const __m256i inSpan =
+        _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), lane), _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x), lane));
     __m256i t = inSpan;
     if (Kind != Texel::Flat) {
+        if (Kind == Texel::Along || window != x) {
+            const __m256i j = _mm256_add_epi32(lane, _mm256_set1_epi32(x - x0));
+            u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(j, _mm256_set1_epi32(s.du)));
+            v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(j, _mm256_set1_epi32(s.dv)));
+        }
         // Lanes outside the span may map outside the texture: they read the first texel instead.
-        const __m256i j = _mm256_sub_epi32(pixel, _mm256_set1_epi32(x0));
-        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(j, _mm256_set1_epi32(s.du)));
-        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(j, _mm256_set1_epi32(s.dv)));
         t = _mm256_and_si256(gatherAt(texels, pitch, _mm256_and_si256(u, inSpan), _mm256_and_si256(v, inSpan)), inSpan);
     }
     overAt<Tinted, Faded>(row + window, t, tint, plain);
@@ -551,15 +567,14 @@ __attribute__((target("avx2"), always_inline)) inline void overSpan(uint32_t* ro
 
 // Over for a whole shape (the rows of `c` within `box`) on a target at least eight pixels wide.
 template <bool Tinted, bool Faded>
-__attribute__((target("avx2"))) void overAvx2(SDL_Surface* target, const SDL_FPoint* points, int count,
-                                              const Box& box, const Texels* src, const TexelMap& map,
-                                              const Tint& tint) {
+__attribute__((target("avx2"))) void overAvx2(SDL_Surface* target, const Outline& outline, const Box& box,
+                                              const Texels* src, const TexelMap& map, const Tint& tint) {
     const OverLanes lanes{_mm256_set1_epi32(static_cast<int>(tint.a)),
                           _mm256_set1_epi32(static_cast<int>(tint.r | tint.b << 16)),
                           _mm256_set1_epi32(static_cast<int>(tint.g | 255u << 16))};
     const bool plain = !Tinted && tint.a == 255;
     auto* base = static_cast<uint8_t*>(target->pixels);
-    ConvexRows rows(points, count, box);
+    ConvexRows rows(outline, box);
     int y, x0, x1;
     if (!src) {
         const Texels none{};
@@ -706,11 +721,11 @@ struct Copy : PixelByPixel<Copy<Tinted>> {
 };
 
 template <class Op>
-void fillTextured(SDL_Surface* target, const SDL_FPoint* points, int count, const Box& clip, const Texels& src,
+void fillTextured(SDL_Surface* target, const Outline& outline, const Box& clip, const Texels& src,
                   const TexelMap& map, const Op& op) {
     const RowTexels texels(src, map);
     auto* base = static_cast<uint8_t*>(target->pixels);
-    scanConvex(points, count, clip, [&](int y, int x0, int x1) {
+    scanConvex(outline, clip, [&](int y, int x0, int x1) {
         const Span s = texels.at(y, x0, x1);
         auto* out = reinterpret_cast<uint32_t*>(base + y * target->pitch) + x0;
         const int n = x1 - x0;
@@ -731,9 +746,9 @@ void fillTextured(SDL_Surface* target, const SDL_FPoint* points, int count, cons
 }
 
 template <class Op>
-void fillFlat(SDL_Surface* target, const SDL_FPoint* points, int count, const Box& clip, const Op& op) {
+void fillFlat(SDL_Surface* target, const Outline& outline, const Box& clip, const Op& op) {
     auto* base = static_cast<uint8_t*>(target->pixels);
-    scanConvex(points, count, clip, [&](int y, int x0, int x1) {
+    scanConvex(outline, clip, [&](int y, int x0, int x1) {
         Flat fetch;
         op.row(reinterpret_cast<uint32_t*>(base + y * target->pitch) + x0, x1 - x0, fetch);
     });
@@ -744,6 +759,7 @@ void fillFlat(SDL_Surface* target, const SDL_FPoint* points, int count, const Bo
 struct Command {
     SDL_FPoint points[4];
     int count;
+    Outline outline;  // of the points, worked out once for all the strips it is drawn in
     Box clip;    // the clip in force when it was drawn
     int rowBegin, rowEnd;  // rows it can touch, within the clip
     bool textured;
@@ -762,15 +778,15 @@ void fill(SDL_Surface* target, const Command& c, const Box& box, bool vector) {
         // An opaque colour (a backdrop, mostly): the pixels are simply set.
         const uint32_t colour = c.tint.r | c.tint.g << 8 | c.tint.b << 16 | c.tint.a << 24;
         auto* base = static_cast<uint8_t*>(target->pixels);
-        scanConvex(c.points, c.count, box, [&](int y, int x0, int x1) {
+        scanConvex(c.outline, box, [&](int y, int x0, int x1) {
             std::fill_n(reinterpret_cast<uint32_t*>(base + y * target->pitch) + x0, x1 - x0, colour);
         });
         return;
     }
     const bool white = c.tint.white();
     auto run = [&](const auto& op) {
-        if (c.textured) fillTextured(target, c.points, c.count, box, c.texels, c.map, op);
-        else fillFlat(target, c.points, c.count, box, op);
+        if (c.textured) fillTextured(target, c.outline, box, c.texels, c.map, op);
+        else fillFlat(target, c.outline, box, op);
     };
     const Tint& tint = c.tint;
 #if defined(KORVEL_AVX2)
@@ -778,11 +794,11 @@ void fill(SDL_Surface* target, const Command& c, const Box& box, bool vector) {
         const Texels* src = c.textured ? &c.texels : nullptr;
         const bool faded = tint.a < 255;
         if (white) {
-            if (faded) overAvx2<false, true>(target, c.points, c.count, box, src, c.map, tint);
-            else overAvx2<false, false>(target, c.points, c.count, box, src, c.map, tint);
+            if (faded) overAvx2<false, true>(target, c.outline, box, src, c.map, tint);
+            else overAvx2<false, false>(target, c.outline, box, src, c.map, tint);
         } else {
-            if (faded) overAvx2<true, true>(target, c.points, c.count, box, src, c.map, tint);
-            else overAvx2<true, false>(target, c.points, c.count, box, src, c.map, tint);
+            if (faded) overAvx2<true, true>(target, c.outline, box, src, c.map, tint);
+            else overAvx2<true, false>(target, c.outline, box, src, c.map, tint);
         }
         return;
     }
@@ -836,6 +852,7 @@ public:
         command.rowBegin = raster::ceilWithin(minY - 0.5f, y0, y1);
         command.rowEnd = raster::ceilWithin(maxY - 0.5f, y0, y1);
         if (command.rowBegin >= command.rowEnd) return;
+        command.outline = raster::outlineOf(command.points, command.count);
         if (source && (m_sources.empty() || m_sources.back() != source)) {
             ++source->refcount;  // SDL_FreeSurface gives it back
             m_sources.push_back(source);
