@@ -924,7 +924,7 @@ public:
 
 private:
     static constexpr int kMaxThreads = 16;
-    static constexpr int kStripRows = 16;
+    static constexpr int kStripRows = 8;
     // Below this many pixels a frame is drawn on the calling thread: waking workers costs more.
     static constexpr double kParallelWork = 150000;
 
