@@ -163,6 +163,36 @@ TEST(PictureKinds, WhiteTextReadsOnTheNoticePanel) {
     EXPECT_GE(1.05 / (panel + 0.05), 4.5) << "contrast of white on " << int(c.r) << "," << int(c.g) << "," << int(c.b);
 }
 
+// WCAG contrast of white on a pixel, the pixel laid over `under` as far as it is transparent.
+double whiteContrastOn(SDL_Surface* s, int x, int y, const Uint8 under[3]) {
+    SDL_Color c;
+    SDL_GetRGBA(pixelAt(s, x, y), s->format, &c.r, &c.g, &c.b, &c.a);
+    auto linear = [&](Uint8 v, Uint8 back) {
+        const double x = (v * c.a + back * (255 - c.a)) / 255.0 / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear(c.r, under[0]) + 0.7152 * linear(c.g, under[1]) + 0.0722 * linear(c.b, under[2]);
+    return 1.05 / (l + 0.05);
+}
+
+// The props cards write the free-egg text in the labels' default white, and the prices in the
+// white font, on the glow that covers the card's light face from 20 px under its top.
+TEST(PictureKinds, WhiteTextReadsOnTheShopCardsGlow) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    const Uint8 lightCard[3] = {255, 255, 255};
+    for (int i = 0; i <= 14; ++i) {
+        const std::string name = "pbg" + std::to_string(i) + ".png";
+        SCOPED_TRACE(name);
+        const content::FrameEntry& e = m.frames.at(name);
+        content::Surface s = painted(content::pictureOf(e.name, e.kind, e.color, e.label, e.w, e.h), e.w, e.h);
+        // A card 175 x 320 hangs the glow by its top-left corner at (0, 300); the words lie
+        // 86-88 px over the card's bottom, from 40 px to 135 px across.
+        for (int x : {40, 89, 135})
+            for (int cardY : {70, 88, 104})
+                EXPECT_GE(whiteContrastOn(s.get(), x, 300 - cardY, lightCard), 4.5) << x << "," << cardY;
+    }
+}
+
 // A picture is drawn from its kind, colour, caption and seed: two names with the same of those
 // give the same pixels, so no name can show in them, until the debugging option writes it.
 TEST(PictureKinds, NoPictureShowsItsNameUnlessAsked) {

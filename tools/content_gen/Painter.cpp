@@ -24,6 +24,7 @@ const KindWord kKinds[] = {
     {Kind::Glow, "glow"},     {Kind::Shadow, "shadow"},     {Kind::Effect, "effect"}, {Kind::Icon, "icon"},
     {Kind::Figure, "figure"}, {Kind::Face, "face"},     {Kind::Body, "body"},     {Kind::Beast, "beast"},
     {Kind::Building, "building"}, {Kind::Bubble, "bubble"}, {Kind::Border, "border"},
+    {Kind::Backlight, "backlight"},
 };
 
 // ---- colours and pixels ----
@@ -432,6 +433,20 @@ void paintGlow(Canvas& c, const Picture& p, double strength) {
         }
 }
 
+// White words and prices lie on it, so it stays deep all over; only its edges fade, as a card
+// lays it over its rim or a little past its top.
+void paintBacklight(Canvas& c, const Picture& p) {
+    const double W = c.w(), H = c.h();
+    const double fade = std::max(1.0, std::min(W, H) * 0.2);
+    for (int y = 0; y < c.h(); ++y)
+        for (int x = 0; x < c.w(); ++x) {
+            const double edge = std::min({x + 0.5, W - x - 0.5, y + 0.5, H - y - 0.5}) / fade;
+            const double d = std::hypot((x + 0.5 - W / 2) / (W / 2), (y + 0.5 - H * 0.4) / (H * 0.6));
+            const Rgb col = mix(lighter(p.color, 0.2), p.color, std::min(1.0, d));
+            c.set(x, y, rgba(col, 245 * std::clamp(edge, 0.0, 1.0)));
+        }
+}
+
 void paintBubble(Canvas& c, const Picture& p) {
     const double cx = c.w() / 2.0, cy = c.h() / 2.0, r = std::min(c.w(), c.h()) / 2.0 - 0.5;
     const double rim = std::max(1.0, r * 0.14);
@@ -677,6 +692,7 @@ void paint(SDL_Surface* s, const Picture& p, FontCache& fonts, const PaintOption
             case Kind::Heart: paintHeart(c, p); break;
             case Kind::Star: paintStar(c, p); break;
             case Kind::Glow: paintGlow(c, p, 210); break;
+            case Kind::Backlight: paintBacklight(c, p); break;
             case Kind::Bubble: paintBubble(c, p); break;
             case Kind::Shadow: paintShadow(c); break;
             case Kind::Effect: paintGlow(c, p, 170); break;

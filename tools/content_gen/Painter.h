@@ -33,6 +33,7 @@ enum class Kind {
     Heart,
     Star,
     Glow,      // light: a soft radial fade
+    Backlight, // the lit face behind a card's goods: a deep colour with soft edges
     Shadow,    // a soft dark ellipse
     Effect,    // sparks and puffs: a soft blob
     Bubble,    // a see-through bubble: a faint inside, a light rim and a highlight
