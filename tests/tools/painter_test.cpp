@@ -72,6 +72,7 @@ TEST(PictureKinds, NamesSayWhatAPictureIs) {
         {"background/stage3/land/cloud2.png", 512, 256, Kind::Cloud},
         {"loading/loadingBg.png", 1280, 720, Kind::Backdrop},  // big and nothing else said
         {"ui_gonggong_fenshu.png", 90, 60, Kind::Plate},
+        {"ui_gonggong_fuchuang_qianghuatiaojianbuzu.png", 300, 60, Kind::Caption},  // a tip's words, not a bar
     };
     for (const Case& c : cases) EXPECT_EQ(content::kindFromName(c.name, c.w, c.h), c.kind) << c.name;
 }
@@ -190,6 +191,30 @@ TEST(PictureKinds, WhiteTextReadsOnTheShopCardsGlow) {
         for (int x : {40, 89, 135})
             for (int cardY : {70, 88, 104})
                 EXPECT_GE(whiteContrastOn(s.get(), x, 300 - cardY, lightCard), 4.5) << x << "," << cardY;
+    }
+}
+
+// Word pictures the shop shows (its title, the bundle banner, the props' names, the owned-now
+// caption, the purchase tips) must show their words, not an empty plate.
+TEST(PictureKinds, TheShopsWordPicturesShowTheirWords) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    auto check = [](const std::string& name, const std::string& kind, const content::Rgb& color,
+                    const std::string& label, int w, int h) {
+        SCOPED_TRACE(name);
+        const Picture p = content::pictureOf(name, kind, color, label, w, h);
+        EXPECT_TRUE(p.kind == Kind::Caption || p.kind == Kind::Button) << content::kindName(p.kind);
+        EXPECT_FALSE(p.caption.empty());
+    };
+    const content::ImageEntry& banner = m.images.at("ui/banner/banner_bg.png");
+    check(banner.name, banner.kind, banner.color, banner.label, banner.w, banner.h);
+    for (const char* frame :
+         {"ui_gonggong_shangdian.png", "ui_gonggong_dangqianyongyou.png", "ui_wenzi_xingyundeshitou.png",
+          "ui_wenzi_xijinshi.png", "ui_wenzi_chongci.png", "ui_wenzi_dunpai.png", "ui_wenzi_shizhishalou.png",
+          "ui_wenzi_huaxing.png", "ui_wenzi_zhaohuan.png", "ui_gonggong_fuchuang_goumaichengong.png",
+          "ui_gonggong_fuchuang_lingquchenggong.png", "ui_gonggong_fuchuang_jinbibuzu.png",
+          "ui_gonggong_fuchuang_zuanshibuzu.png"}) {
+        const content::FrameEntry& f = m.frames.at(frame);
+        check(f.name, f.kind, f.color, f.label, f.w, f.h);
     }
 }
 

@@ -601,8 +601,9 @@ std::string kindNames() {
 Kind kindFromName(const std::string& fullName, int w, int h) {
     std::string n = leafOf(fullName);
     std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    // Text pictures first: their names hold "anniu" (button) or pet names too.
-    if (hasAny(n, "wenzi", "txt", "zimu")) return Kind::Caption;
+    // Text pictures first: their names hold "anniu" (button) or pet names too. The words of a
+    // floating tip ("fuchuang_") are laid on the tip's own plate.
+    if (hasAny(n, "wenzi", "txt", "zimu", "fuchuang_")) return Kind::Caption;
     if (hasAny(n, "_9s", "kuang", "diban", "heidi", "mengban", "tishiban", "panel", "zhezhao")) return Kind::Frame;
     if (hasAny(n, "anniu", "btn", "button", "gengduoyouxi", "xiaoxizhongxin.")) return Kind::Button;
     if (hasAny(n, "yingzi", "yinzi", "shadow", "jiaoyin")) return Kind::Shadow;
