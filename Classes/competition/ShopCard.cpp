@@ -79,7 +79,8 @@ engine::Label* ShopCard::addDividerAndOwnedCount(engine::Node* cell, const engin
     box->setPreferredSize(boxSize);
     box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     box->setPosition(engine::Vec2(frame.width / 2, dividerY + 10 + boxSize.height / 2));
-    cell->addChild(box, 1);
+    // The row's icon is centred on this box; the count goes over it, or the icon hides it.
+    cell->addChild(box, 2);
     engine::Sprite* owned = Tools::spriteOfFrame("ui_gonggong_dangqianyongyou.png");
     owned->setAnchorPoint(engine::Vec2(0, 0.5f));
     owned->setScale(0.85f);

@@ -34,6 +34,7 @@
 #include "competition/OnSaleDlg.h"
 #include "competition/RechargeDialog.h"
 #include "competition/Shop.h"
+#include "competition/ShopCard.h"
 #include "competition/ShopCoinTableCell.h"
 #include "competition/ShopCoinTableData.h"
 #include "competition/ShopMedTableCell.h"
@@ -277,6 +278,22 @@ TEST_F(ShopFlow, APropCostsItsPriceInItsCurrencyAndEveryCardRefreshes) {
             }
     }
     EXPECT_TRUE(m_rewards.empty());
+}
+
+// The card centres the row's icon on the owned-now box: the box must be drawn over it.
+TEST_F(ShopFlow, TheOwnedCountIsDrawnOverTheIcon) {
+    Shop* shop = open<Shop>(Shop::DIALOG_ID);
+    const std::vector<ShopPropsTableCell*> cards = cells<ShopPropsTableCell>(shop->m_propList);
+    ASSERT_FALSE(cards.empty());
+    for (ShopPropsTableCell* card : cards) {
+        SCOPED_TRACE(card->rowId());
+        Node* icon = card->getChildByTag(ShopCard::TAG_ICON);
+        Node* box = card->m_countLabel->getParent();
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(box->getParent(), card);
+        ASSERT_TRUE(box->getBoundingBox().intersectsRect(icon->getBoundingBox()));
+        EXPECT_GT(box->getLocalZOrder(), icon->getLocalZOrder());
+    }
 }
 
 TEST_F(ShopFlow, TheLuckyEggIsFreeOnceAndHatchesOneMagnetOrShield) {
