@@ -21,6 +21,7 @@
 #include "engine/nodes/Director.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/KeyValueStore.h"
 #include "home/GameQuestionDialog.h"
 #include "home/GoodsShowDlg.h"
 #include "home/HomeBuyDrugDlg.h"
@@ -116,6 +117,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { engine::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    // A phone may end a game in the background without a normal exit: the saved progress is
+    // committed before it gets there.
+    engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+    store->flush();
+    store->waitForWrites();
+}
 
 void AppDelegate::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }

@@ -5,8 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <map>
-#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <cerrno>
 #include <climits>
@@ -86,16 +88,8 @@ std::string asideName(const std::string& path) {
 
 }  // namespace
 
-// A change made since the last commit, kept so it survives a commit the file refuses.
-struct Pending {
-    enum class Kind { Int, Float, Text } kind = Kind::Int;
-    long long integer = 0;
-    double real = 0;
-    std::string text;
-};
-
-// What a key holds in the file: its SQLite type (SQLITE_NULL with `present` false when the key is
-// absent) and its value; text and blobs keep their bytes.
+// What a key holds: its SQLite type (SQLITE_NULL with `present` false when the key is absent or,
+// in a batch, deleted) and its value; text and blobs keep their bytes.
 struct Value {
     bool present = false;
     int type = SQLITE_NULL;
@@ -104,48 +98,89 @@ struct Value {
     std::string text;
 };
 
-// Values longer than this are read from the file each time rather than kept in memory.
-constexpr size_t kLargestKept = 4096;
+// The changes of one flush, by key; an absent value deletes the key.
+using Batch = std::map<std::string, Value>;
+using Values = std::unordered_map<std::string, Value>;
 
-// A pause in flushing this long or longer makes the next flush move the WAL into the main file.
+// A pause in committing this long or longer makes the next commit move the WAL into the main file.
 constexpr auto kQuietPeriod = std::chrono::seconds(2);
 
-struct KeyValueStore::Impl {
+// The store file, as the store thread sees it: the only code that touches SQLite.
+class StoreWriter {
+public:
+    ~StoreWriter() { close(); }
+
+    // Opens (or reopens) the store at path, setting a damaged file aside, and reads every value.
+    void openAndLoad(const std::string& storePath, Values* values) {
+        open(storePath);
+        if (!load(values) && needsRecovery) {
+            open(path, true);
+            load(values);
+        }
+    }
+
+    // Commits one batch. True when the file was replaced by an empty one after damage found in
+    // use: the next batch must then hold every value.
+    bool commit(Batch batch) {
+        if (!db) return false;
+        const auto now = std::chrono::steady_clock::now();
+        const bool afterQuiet = now - lastCommit >= kQuietPeriod;
+        lastCommit = now;
+        // A batch a passing lock refused rides along under the newer values.
+        batch.merge(unwritten);
+        unwritten.clear();
+        if (!batch.empty()) {
+            int rc = step(beginStmt);
+            for (auto it = batch.begin(); rc == SQLITE_OK && it != batch.end(); ++it) rc = apply(it->first, it->second);
+            if (rc == SQLITE_OK) rc = step(commitStmt);
+            if (rc != SQLITE_OK) {
+                if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
+                return writeFailed(rc, std::move(batch));
+            }
+            if (!inMemory) lastLoggedError = 0;
+        }
+        if (inMemory) {
+            if (!path.empty() && path != ":memory:") writeBack();
+            return false;
+        }
+        if (afterQuiet) checkpoint();
+        return false;
+    }
+
+    void close() {
+        finalizeStatements();
+        // Closing the last connection also checkpoints: the main file alone then holds every value.
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+private:
     sqlite3* db = nullptr;
-    sqlite3_stmt* getStmt = nullptr;
     sqlite3_stmt* setStmt = nullptr;
     sqlite3_stmt* deleteStmt = nullptr;
     sqlite3_stmt* beginStmt = nullptr;
     sqlite3_stmt* commitStmt = nullptr;
-    bool opened = false;         // an open was attempted; db may still be null after total failure
-    bool needsRecovery = false;  // a statement reported corruption: set the file aside on next use
-    int lastLoggedError = 0;     // repeats of one failure (a full disk) log once until a flush succeeds
+    bool needsRecovery = false;  // a statement reported corruption: the file goes aside
+    int lastLoggedError = 0;     // repeats of one failure (a full disk) log once until a commit succeeds
     // The file cannot be written (full disk, read-only, I/O errors, not a regular file): db is an
-    // in-memory copy that every flush tries to write back to the untouched file.
+    // in-memory copy that every commit tries to write back to the untouched file.
     bool inMemory = false;
     std::string path;  // the store file
-    std::map<std::string, std::optional<Pending>> pending;  // null: deleted
-    std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
-    // What the connection holds for each key read or written since the store was opened: the game
-    // reads settings (the sound switches) many times a frame, and a read of the file takes its locks.
-    std::unordered_map<std::string, Value> kept;
-    Value uncached;  // the last value too large to keep
-    std::mutex mutex;
-
-    ~Impl() { close(); }
-
-    void close() {
-        finalizeStatements();
-        // An open transaction is rolled back by the close: callers flush first when they mean to keep it.
-        if (db) sqlite3_close_v2(db);
-        db = nullptr;
-    }
+    Batch unwritten;   // refused by a passing lock, tried again with the next batch
+    std::chrono::steady_clock::time_point lastCommit = std::chrono::steady_clock::now();
 
     void reportError(int rc, const char* what) {
         if (isCorruption(rc)) needsRecovery = true;
         if (rc == lastLoggedError) return;
         lastLoggedError = rc;
         ELOG_ERROR(kTag, "%s failed: %s (%d)", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc);
+    }
+
+    static int step(sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
     // Runs every row of sql, keeping the first column of the first row; the result code at the end.
@@ -170,18 +205,18 @@ struct KeyValueStore::Impl {
 
     // Opens and checks the file. Bad means the file itself is unusable; Unavailable is a passing state
     // (another process holds a lock, no memory) in which the file must be left alone.
-    OpenResult tryOpen(const std::string& path, std::string* why) {
-        const bool inMemory = path == ":memory:";
-        if (!inMemory) {
+    OpenResult tryOpen(const std::string& file, std::string* why) {
+        const bool memory = file == ":memory:";
+        if (!memory) {
             // Never through a symbolic link (its target is someone else's file), never onto a
             // directory or device: such a path is left as it is.
             struct stat st;
-            if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
                 *why = S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file";
                 return OpenResult::Unavailable;
             }
             // Created here with 0600 (not by SQLite under the umask): the store may hold account data.
-            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd < 0) {
                 // A read-only file or directory, a full disk or a missing directory: nothing is
                 // wrong with the values in the file.
@@ -193,12 +228,12 @@ struct KeyValueStore::Impl {
             ::fchmod(fd, 0600);
             ::close(fd);
             for (const char* suffix : {"-wal", "-shm"}) {
-                const std::string side = path + suffix;
+                const std::string side = file + suffix;
                 if (::lstat(side.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(side.c_str(), 0600);
             }
         }
 
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                                  nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_extended_result_codes(db, 1);
@@ -209,11 +244,9 @@ struct KeyValueStore::Impl {
                 return OpenResult::Unavailable;
             }
         }
-        // WAL with synchronous=NORMAL: a commit is in the kernel before flush() returns, so it survives
-        // the process being killed; only a power cut or OS crash can lose the newest commits (the file
-        // itself stays consistent). synchronous=FULL would close that gap with an fsync per flush: about
-        // 3x the cost of a set+flush on a fast disk, milliseconds on slow storage, too much for saving
-        // progress during play.
+        // WAL with synchronous=NORMAL: a commit is in the kernel once it returns, so it survives the
+        // process being killed; only a power cut or OS crash can lose the newest commits (the file
+        // itself stays consistent). synchronous=FULL would close that gap with an fsync per commit.
         std::string mode;
         if (rc == SQLITE_OK) rc = exec("PRAGMA journal_mode=WAL", &mode);
         // Without WAL (a filesystem lacking shared memory) a rollback journal needs FULL to be safe.
@@ -241,7 +274,6 @@ struct KeyValueStore::Impl {
             sqlite3_stmt** stmt;
             const char* sql;
         } statements[] = {
-            {&getStmt, "SELECT value FROM data WHERE key = ?1"},
             {&setStmt, "INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2)"},
             {&deleteStmt, "DELETE FROM data WHERE key = ?1"},
             {&beginStmt, "BEGIN IMMEDIATE"},
@@ -254,21 +286,19 @@ struct KeyValueStore::Impl {
     }
 
     void finalizeStatements() {
-        for (sqlite3_stmt** stmt : {&getStmt, &setStmt, &deleteStmt, &beginStmt, &commitStmt}) {
+        for (sqlite3_stmt** stmt : {&setStmt, &deleteStmt, &beginStmt, &commitStmt}) {
             sqlite3_finalize(*stmt);
             *stmt = nullptr;
         }
     }
 
     // discard: the open file was found corrupt while in use, so it goes aside without a second look.
-    void open(const std::string& path, bool discard = false) {
+    void open(const std::string& storePath, bool discard = false) {
         close();
-        this->path = path;
-        opened = true;
+        path = storePath;
         needsRecovery = false;
         inMemory = false;
-        pending.clear();
-        kept.clear();
+        unwritten.clear();
         lastLoggedError = 0;
         std::string why = "corruption found while in use";
         const OpenResult result = discard ? OpenResult::Bad : tryOpen(path, &why);
@@ -276,7 +306,7 @@ struct KeyValueStore::Impl {
         if (result == OpenResult::Unavailable) {
             ELOG_ERROR(kTag, "store %s cannot be written now (%s); keeping its values in memory and writing them "
                        "back once it can", path.c_str(), why.c_str());
-            copyFileToMemory();
+            copyFileToMemory({});
             return;
         }
 
@@ -311,9 +341,8 @@ struct KeyValueStore::Impl {
     }
 
     // Carries on in memory from what the file holds (read without writing, when it can be read at
-    // all) plus the changes not yet committed to it. The file itself is not touched.
-    void copyFileToMemory() {
-        kept.clear();  // the copy may hold less than the file did (one that could not be read)
+    // all) plus the changes the file refused. The file itself is not touched.
+    void copyFileToMemory(const Batch& refused) {
         close();
         openInMemory();
         if (!db) return;
@@ -334,41 +363,47 @@ struct KeyValueStore::Impl {
             }
         }
         sqlite3_close_v2(source);
-        for (const auto& [key, value] : pending) applyPending(key, value);
-        pending.clear();
+        if (!db) return;
+        for (const auto& [key, value] : refused) apply(key, value);
     }
 
-    void applyPending(const std::string& key, const std::optional<Pending>& value) {
-        sqlite3_stmt* stmt = value ? setStmt : deleteStmt;
-        if (!stmt) return;
-        sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        if (value) {
-            switch (value->kind) {
-                case Pending::Kind::Int: sqlite3_bind_int64(stmt, 2, value->integer); break;
-                case Pending::Kind::Float: sqlite3_bind_double(stmt, 2, value->real); break;
-                case Pending::Kind::Text:
-                    sqlite3_bind_text64(stmt, 2, value->text.data(), value->text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    int apply(const std::string& key, const Value& value) {
+        sqlite3_stmt* stmt = value.present ? setStmt : deleteStmt;
+        if (!stmt) return SQLITE_MISUSE;
+        sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (value.present) {
+            switch (value.type) {
+                case SQLITE_INTEGER: sqlite3_bind_int64(stmt, 2, value.integer); break;
+                case SQLITE_FLOAT: sqlite3_bind_double(stmt, 2, value.real); break;
+                case SQLITE_TEXT:
+                    sqlite3_bind_text64(stmt, 2, value.text.data(), value.text.size(), SQLITE_STATIC, SQLITE_UTF8);
                     break;
+                case SQLITE_BLOB: sqlite3_bind_blob64(stmt, 2, value.text.data(), value.text.size(), SQLITE_STATIC); break;
+                default: sqlite3_bind_null(stmt, 2);
             }
         }
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+        return step(stmt);
     }
 
-    // A write or commit failed. Corruption sets the file aside on next use; a passing lock keeps
-    // the transaction for the next flush; anything else (a full disk, I/O errors, a file made
-    // read-only) drops the transaction the file refused and goes on in memory.
-    void writeFailed(int rc, const char* what) {
+    // A commit failed. Corruption sets the file aside at once; a passing lock keeps the batch for
+    // the next commit; anything else (a full disk, I/O errors, a file made read-only) goes on in
+    // memory with the batch the file refused. True when the file was replaced by an empty one.
+    bool writeFailed(int rc, Batch batch) {
         const int primary = rc & 0xff;
-        if (inMemory || isCorruption(rc) || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-            reportError(rc, what);
-            return;
+        if (inMemory || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            reportError(rc, "flush");
+            if (!inMemory) unwritten = std::move(batch);
+            return false;
         }
-        if (db && !sqlite3_get_autocommit(db)) exec("ROLLBACK");
-        ELOG_ERROR(kTag, "store %s cannot be written now (%s failed: %s); keeping its values in memory and writing "
-                   "them back once it can", path.c_str(), what, sqlite3_errstr(rc));
-        copyFileToMemory();
+        if (isCorruption(rc)) {
+            reportError(rc, "flush");
+            open(path, true);
+            return true;
+        }
+        ELOG_ERROR(kTag, "store %s cannot be written now (flush failed: %s); keeping its values in memory and writing "
+                   "them back once it can", path.c_str(), sqlite3_errstr(rc));
+        copyFileToMemory(batch);
+        return false;
     }
 
     // In memory: tries to put everything back into the file. True once the file holds it again.
@@ -401,80 +436,142 @@ struct KeyValueStore::Impl {
         if (db && !inMemory) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 
-    // Lazy first open, and a fresh file after corruption found at run time. False: nothing to work on.
-    bool ready(std::string& path) {
-        if (!opened) {
-            if (path.empty()) path = FileUtils::getInstance()->getWritablePath() + kFileName;
-            open(path);
-        } else if (needsRecovery) {
-            open(path, true);
-        }
-        return db != nullptr;
-    }
-
-    // Runs a write statement whose parameters are bound, inside the transaction that flush() commits.
-    // The statement always ends reset and unbound (the bindings point into the caller's strings).
-    bool runWrite(sqlite3_stmt* stmt, const char* what) {
-        int rc = SQLITE_OK;
-        if (sqlite3_get_autocommit(db)) {
-            rc = sqlite3_step(beginStmt);
-            sqlite3_reset(beginStmt);
-            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-        }
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(stmt);
-            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-        }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        // Success here proves nothing about the disk (the change may sit in the cache), so only a
-        // committed flush re-arms the error log.
-        if (rc == SQLITE_OK) return true;
-        writeFailed(rc, what);
-        return false;
-    }
-
-    void remember(const std::string& key, std::optional<Pending> value) {
-        if (!inMemory) pending[key] = std::move(value);
-    }
-
-    // The key's value, from memory or the file; null when the file could not be read.
-    const Value* read(const std::string& key) {
-        const auto found = kept.find(key);
-        if (found != kept.end()) return &found->second;
-        int rc = sqlite3_bind_text64(getStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK) rc = sqlite3_step(getStmt);
-        Value value;
-        if (rc == SQLITE_ROW) {
+    // Reads every key and value. False when the file could not be read (values then holds none).
+    bool load(Values* values) {
+        values->clear();
+        if (!db) return true;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM data", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            Value value;
             value.present = true;
-            value.type = sqlite3_column_type(getStmt, 0);
+            value.type = sqlite3_column_type(stmt, 1);
             switch (value.type) {
-                case SQLITE_INTEGER: value.integer = sqlite3_column_int64(getStmt, 0); break;
-                case SQLITE_FLOAT: value.real = sqlite3_column_double(getStmt, 0); break;
+                case SQLITE_INTEGER: value.integer = sqlite3_column_int64(stmt, 1); break;
+                case SQLITE_FLOAT: value.real = sqlite3_column_double(stmt, 1); break;
                 case SQLITE_NULL: break;
                 default: {  // text (embedded NULs kept) and blob bytes
-                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(getStmt, 0));
-                    if (text) value.text.assign(text, static_cast<size_t>(sqlite3_column_bytes(getStmt, 0)));
+                    const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
+                    if (bytes) value.text.assign(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
                 }
             }
+            const char* key = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+            (*values)[std::string(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)))] = std::move(value);
+            rc = SQLITE_OK;
         }
-        sqlite3_reset(getStmt);
-        sqlite3_clear_bindings(getStmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            reportError(rc, "read");
-            return nullptr;
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_DONE) return true;
+        reportError(rc, "read");
+        values->clear();
+        return false;
+    }
+};
+
+// Every value lives in memory, read at open, so reads and set* never wait for the disk; flush()
+// hands the changes to the store thread, which alone owns the SQLite connection and commits them.
+struct KeyValueStore::Impl {
+    // Work for the store thread: open a file and read its values, or commit a batch.
+    struct Job {
+        bool open = false;
+        std::string path;
+        Batch batch;
+    };
+
+    std::mutex mutex;  // guards everything below but the writer
+    std::condition_variable wake;      // the store thread: a job is queued, or it is to stop
+    std::condition_variable finished;  // callers: a job is done
+    // A flush while the last batch still waits for the store thread joins that batch, so the
+    // queue stays short however often the game flushes.
+    std::deque<Job> jobs;
+    unsigned long long queuedJobs = 0, doneJobs = 0;
+    bool stopping = false;
+    std::thread thread;  // started with the first job
+
+    bool opened = false;   // an open was asked for
+    bool opening = false;  // ... and the values are not read yet
+    bool rewriteAll = false;  // the file was replaced after damage: the next flush writes every value
+    Values values;
+    Batch changes;  // since the last flush
+
+    StoreWriter writer;  // the store thread's only
+
+    ~Impl() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
         }
-        if (value.text.size() > kLargestKept) {
-            uncached = std::move(value);
-            return &uncached;
-        }
-        return &(kept[key] = std::move(value));
+        wake.notify_one();
+        if (thread.joinable()) thread.join();
     }
 
-    // After a write: what the file now holds for the key, or, when the write failed, nothing kept.
-    void wrote(const std::string& key, bool ok, Value value) {
-        if (ok && value.text.size() <= kLargestKept) kept[key] = std::move(value);
-        else kept.erase(key);
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (jobs.empty()) break;  // stopping, and every job is done
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            if (job.open) {
+                Values loaded;
+                writer.openAndLoad(job.path, &loaded);
+                lock.lock();
+                values = std::move(loaded);
+                opening = false;
+                rewriteAll = false;  // a damaged file before this one is nothing to this one
+            } else {
+                const bool replaced = writer.commit(std::move(job.batch));
+                job.batch.clear();
+                lock.lock();
+                rewriteAll = rewriteAll || replaced;
+            }
+            ++doneJobs;
+            finished.notify_all();
+        }
+        lock.unlock();
+        writer.close();
+    }
+
+    // Queues a job for the store thread; the number to wait for.
+    unsigned long long post(Job job) {
+        if (!thread.joinable()) thread = std::thread([this] { run(); });
+        jobs.push_back(std::move(job));
+        wake.notify_one();
+        return ++queuedJobs;
+    }
+
+    void waitFor(std::unique_lock<std::mutex>& lock, unsigned long long job) {
+        finished.wait(lock, [&] { return doneJobs >= job; });
+    }
+
+    // Reopens at path once every flush before has reached the old file; the unflushed changes go.
+    void open(std::unique_lock<std::mutex>& lock, const std::string& path) {
+        opened = opening = true;
+        changes.clear();
+        Job job;
+        job.open = true;
+        job.path = path;
+        waitFor(lock, post(std::move(job)));
+    }
+
+    // Lazy first open; waits for an open another thread asked for.
+    void ready(std::unique_lock<std::mutex>& lock, std::string& path) {
+        if (!opened) {
+            if (path.empty()) path = FileUtils::getInstance()->getWritablePath() + kFileName;
+            open(lock, path);
+        }
+        finished.wait(lock, [this] { return !opening; });
+    }
+
+    const Value* read(const std::string& key) const {
+        const auto found = values.find(key);
+        return found == values.end() ? nullptr : &found->second;
+    }
+
+    void write(const std::string& key, Value value) {
+        changes[key] = value;
+        if (value.present) values[key] = std::move(value);
+        else values.erase(key);
     }
 };
 
@@ -492,13 +589,23 @@ void KeyValueStore::destroyInstance() {
 
 KeyValueStore::KeyValueStore() : m_impl(new Impl()) {}
 
-// Closing the last connection also checkpoints: the main file alone then holds every value.
-KeyValueStore::~KeyValueStore() { flush(); }
+// The last flush is committed before the store thread stops, and the close checkpoints.
+KeyValueStore::~KeyValueStore() {
+    flush();
+    waitForWrites();
+    bool replaced = false;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        replaced = m_impl->rewriteAll;
+    }
+    if (replaced) flush();  // the file was replaced after damage: it gets every value
+}
 
 void KeyValueStore::openAt(const std::string& path) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    m_impl->finished.wait(lock, [this] { return !m_impl->opening; });
     m_path = path;
-    m_impl->open(m_path);
+    m_impl->open(lock, m_path);
 }
 
 namespace {
@@ -522,9 +629,9 @@ Value textValue(const std::string& text) {
 }  // namespace
 
 bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
-    if (!d.ready(m_path)) return defaultValue;
+    d.ready(lock, m_path);
     const Value* v = d.read(key);
     if (!v) return defaultValue;
     switch (v->type) {
@@ -544,9 +651,9 @@ bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
 }
 
 int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
-    if (!d.ready(m_path)) return defaultValue;
+    d.ready(lock, m_path);
     const Value* v = d.read(key);
     if (!v) return defaultValue;
     switch (v->type) {
@@ -565,9 +672,9 @@ int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
 }
 
 float KeyValueStore::getFloatForKey(const std::string& key, float defaultValue) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
-    if (!d.ready(m_path)) return defaultValue;
+    d.ready(lock, m_path);
     const Value* v = d.read(key);
     if (!v) return defaultValue;
     switch (v->type) {
@@ -583,11 +690,11 @@ float KeyValueStore::getFloatForKey(const std::string& key, float defaultValue) 
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
-    if (!d.ready(m_path)) return defaultValue;
+    d.ready(lock, m_path);
     const Value* v = d.read(key);
-    if (!v || !v->present) return defaultValue;
+    if (!v) return defaultValue;
     switch (v->type) {
         case SQLITE_NULL: return defaultValue;
         case SQLITE_INTEGER: return std::to_string(v->integer);
@@ -601,96 +708,69 @@ std::string KeyValueStore::getStringForKey(const std::string& key, const std::st
     }
 }
 
-void KeyValueStore::setBoolForKey(const std::string& key, bool value) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    Impl& d = *m_impl;
-    if (!d.ready(m_path)) return;
-    sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    sqlite3_bind_int(d.setStmt, 2, value ? 1 : 0);
-    d.remember(key, Pending{Pending::Kind::Int, value ? 1 : 0, 0, {}});
-    d.wrote(key, d.runWrite(d.setStmt, "write"), integerValue(value ? 1 : 0));
-}
+void KeyValueStore::setBoolForKey(const std::string& key, bool value) { setIntegerForKey(key, value ? 1 : 0); }
 
 void KeyValueStore::setIntegerForKey(const std::string& key, int value) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    Impl& d = *m_impl;
-    if (!d.ready(m_path)) return;
-    sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    sqlite3_bind_int(d.setStmt, 2, value);
-    d.remember(key, Pending{Pending::Kind::Int, value, 0, {}});
-    d.wrote(key, d.runWrite(d.setStmt, "write"), integerValue(value));
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    m_impl->ready(lock, m_path);
+    m_impl->write(key, integerValue(value));
 }
 
 void KeyValueStore::setFloatForKey(const std::string& key, float value) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    Impl& d = *m_impl;
-    if (!d.ready(m_path)) return;
-    sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    Value stored;
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    m_impl->ready(lock, m_path);
     // SQLite stores a NaN REAL as NULL; as text it still reads back as NaN.
     if (std::isnan(value)) {
-        sqlite3_bind_text(d.setStmt, 2, "nan", 3, SQLITE_STATIC);
-        d.remember(key, Pending{Pending::Kind::Text, 0, 0, "nan"});
-        stored = textValue("nan");
-    } else {
-        sqlite3_bind_double(d.setStmt, 2, static_cast<double>(value));
-        d.remember(key, Pending{Pending::Kind::Float, 0, static_cast<double>(value), {}});
-        stored.present = true;
-        stored.type = SQLITE_FLOAT;
-        stored.real = static_cast<double>(value);
+        m_impl->write(key, textValue("nan"));
+        return;
     }
-    d.wrote(key, d.runWrite(d.setStmt, "write"), std::move(stored));
+    Value stored;
+    stored.present = true;
+    stored.type = SQLITE_FLOAT;
+    stored.real = static_cast<double>(value);
+    m_impl->write(key, std::move(stored));
 }
 
 void KeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    Impl& d = *m_impl;
-    if (!d.ready(m_path)) return;
-    sqlite3_bind_text64(d.setStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    sqlite3_bind_text64(d.setStmt, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-    d.remember(key, Pending{Pending::Kind::Text, 0, 0, value});
-    d.wrote(key, d.runWrite(d.setStmt, "write"), textValue(value));
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    m_impl->ready(lock, m_path);
+    m_impl->write(key, textValue(value));
 }
 
 bool KeyValueStore::hasKey(const std::string& key) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    Impl& d = *m_impl;
-    if (!d.ready(m_path)) return false;
-    const Value* v = d.read(key);
-    return v && v->present;
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    m_impl->ready(lock, m_path);
+    return m_impl->read(key) != nullptr;
 }
 
 void KeyValueStore::deleteValueForKey(const std::string& key) {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    Impl& d = *m_impl;
-    if (!d.ready(m_path)) return;
-    sqlite3_bind_text64(d.deleteStmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    d.remember(key, std::nullopt);
-    d.wrote(key, d.runWrite(d.deleteStmt, "delete"), Value());
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    m_impl->ready(lock, m_path);
+    m_impl->write(key, Value());
 }
 
 void KeyValueStore::flush() {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
     Impl& d = *m_impl;
-    if (!d.db) return;
-    const auto now = std::chrono::steady_clock::now();
-    const bool afterQuiet = now - d.lastFlush >= kQuietPeriod;
-    d.lastFlush = now;
-    if (!sqlite3_get_autocommit(d.db)) {
-        const int rc = sqlite3_step(d.commitStmt);
-        sqlite3_reset(d.commitStmt);
-        if (rc != SQLITE_DONE) {
-            d.writeFailed(rc, "flush");
-            return;
-        }
-        d.pending.clear();
-        if (!d.inMemory) d.lastLoggedError = 0;
+    if (!d.opened) return;
+    if (d.rewriteAll) {
+        d.rewriteAll = false;
+        d.changes.clear();
+        for (const auto& [key, value] : d.values) d.changes.emplace(key, value);
     }
-    if (d.inMemory) {
-        if (!d.path.empty() && d.path != ":memory:") d.writeBack();
-        return;
+    if (!d.jobs.empty() && !d.jobs.back().open) {
+        for (auto& [key, value] : d.changes) d.jobs.back().batch[key] = std::move(value);
+    } else {
+        Impl::Job job;
+        job.batch = std::move(d.changes);
+        d.post(std::move(job));
     }
-    if (afterQuiet) d.checkpoint();
+    d.changes.clear();
+}
+
+void KeyValueStore::waitForWrites() {
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    m_impl->waitFor(lock, m_impl->queuedJobs);
 }
 
 }  // namespace engine

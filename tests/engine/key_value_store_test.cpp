@@ -374,7 +374,74 @@ TEST_F(KeyValueStoreTest, FlushCommitsAndOnlyFlushedChangesOutliveAnUnflushedClo
     EXPECT_EQ(reopen().getIntegerForKey("by.destroy"), 4) << "destroyInstance flushes";
 }
 
-TEST_F(KeyValueStoreTest, EveryFlushedValueSurvivesSigkill) {
+// What another connection reads from the file: the committed value of key, or "" when absent.
+std::string committedText(const std::string& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM data WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// Flushes are committed in order by the store thread; waitForWrites returns once all of them are
+// in the file, while the store stays open.
+TEST_F(KeyValueStoreTest, FlushedBatchesAreInTheFileOnceWaitedFor) {
+    KeyValueStore& s = open();
+    for (int i = 0; i < 200; ++i) {
+        s.setStringForKey("k" + std::to_string(i), "first " + std::to_string(i));
+        s.setStringForKey("last", std::to_string(i));
+        if (i % 7 == 0) s.flush();
+    }
+    s.setStringForKey("k3", "changed");
+    s.deleteValueForKey("k4");
+    s.flush();
+    s.setStringForKey("unflushed", "x");
+    s.waitForWrites();
+    EXPECT_EQ(committedText(path, "k199"), "first 199");
+    EXPECT_EQ(committedText(path, "k3"), "changed");
+    EXPECT_EQ(committedText(path, "k4"), "");
+    EXPECT_EQ(committedText(path, "last"), "199") << "the newest of the batches wins";
+    EXPECT_EQ(committedText(path, "unflushed"), "");
+    EXPECT_EQ(s.getStringForKey("unflushed"), "x") << "readers see it at once";
+}
+
+// Reopening, elsewhere or on the same file, and destroying the store (a normal exit) while flushed
+// batches wait for the store thread lose none of them.
+TEST_F(KeyValueStoreTest, AReopenOrExitWhileFlushesArePendingLosesNothing) {
+    KeyValueStore& s = open();
+    for (int i = 0; i < 300; ++i) {
+        s.setIntegerForKey("n" + std::to_string(i), i);
+        s.flush();
+    }
+    const std::string other = tmp.path() + "/other.sqlite";
+    s.openAt(other);
+    EXPECT_FALSE(s.hasKey("n0")) << "the other file's values";
+    s.setIntegerForKey("elsewhere", 1);
+    s.flush();
+    s.openAt(path);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(s.getIntegerForKey("n" + std::to_string(i), -1), i) << i;
+    EXPECT_FALSE(s.hasKey("elsewhere"));
+    EXPECT_EQ(committedText(other, "elsewhere"), "1");
+
+    for (int i = 0; i < 300; ++i) {
+        s.setIntegerForKey("n" + std::to_string(i), i + 1000);
+        s.flush();
+    }
+    KeyValueStore::destroyInstance();
+    KeyValueStore& again = open();
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(again.getIntegerForKey("n" + std::to_string(i), -1), i + 1000) << i;
+}
+
+// Once waitForWrites returns, a kill loses none of the flushed values.
+TEST_F(KeyValueStoreTest, EveryCommittedValueSurvivesSigkill) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
@@ -387,6 +454,7 @@ TEST_F(KeyValueStoreTest, EveryFlushedValueSurvivesSigkill) {
             s->setIntegerForKey("n" + std::to_string(i), i * 3 + 1);
             s->setStringForKey("s" + std::to_string(i), "value " + std::to_string(i));
             s->flush();
+            s->waitForWrites();
             // An unflushed write rides along, so the kill can land with a transaction open.
             s->setIntegerForKey("pending", i);
             if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(2);
@@ -478,13 +546,17 @@ TEST_F(KeyValueStoreTest, UnusableFileIsSetAsideAndStoreStartsEmpty) {
     }
 }
 
-// Damage that appears while the store is open shows up as SQLITE_CORRUPT on a read; the store must
-// log it, answer with defaults, and move to a fresh file instead of failing on every call after.
-TEST_F(KeyValueStoreTest, CorruptionFoundInUseSetsTheFileAside) {
-    // One value of several megabytes: more than SQLite's page cache holds, so reading it after the
-    // damage goes back to the file.
+// Damage that appears while the store is open shows up as SQLITE_CORRUPT on the store thread's
+// commit: it is logged, the file goes aside, and the new file gets every value the game holds.
+TEST_F(KeyValueStoreTest, CorruptionFoundInUseSetsTheFileAsideAndKeepsEveryValue) {
+    // One value of several megabytes: more than SQLite's page cache holds, so replacing it after
+    // the damage reads its first pages back from the file.
     const std::string big(4 * 1024 * 1024, 'v');
-    open().setStringForKey("big", big);
+    {
+        KeyValueStore& s = open();
+        s.setStringForKey("big", big);
+        s.setIntegerForKey("gold", 7);
+    }
     KeyValueStore::destroyInstance();
     KeyValueStore& s = open();
     const int fd = ::open(path.c_str(), O_WRONLY);
@@ -497,18 +569,22 @@ TEST_F(KeyValueStoreTest, CorruptionFoundInUseSetsTheFileAside) {
     ::close(fd);
 
     LogCapture logs;
-    EXPECT_EQ(s.getStringForKey("big", "default"), "default");
-    EXPECT_EQ(s.getStringForKey("big", "default"), "default");
+    EXPECT_EQ(s.getStringForKey("big"), big) << "read from memory";
+    s.setStringForKey("big", "small");
+    s.flush();
+    s.waitForWrites();
     const std::vector<LogLine> errors = logs.errors();
-    ASSERT_EQ(errors.size(), 2u) << "the failing read, then the set-aside; not one line per read";
+    ASSERT_EQ(errors.size(), 2u) << "the failing commit, then the set-aside";
     EXPECT_NE(errors[1].message.find("moved to"), std::string::npos) << errors[1].message;
     EXPECT_EQ(entriesStartingWith(tmp.path(), "UserDefault.sqlite.corrupt-").size(), 1u);
+    EXPECT_EQ(s.getStringForKey("big"), "small");
 
     s.setIntegerForKey("fresh", 1);
     s.flush();
     KeyValueStore& after = reopen();
     EXPECT_EQ(after.getIntegerForKey("fresh"), 1);
-    EXPECT_FALSE(after.hasKey("big"));
+    EXPECT_EQ(after.getIntegerForKey("gold"), 7) << "a value not changed since the damage";
+    EXPECT_EQ(after.getStringForKey("big"), "small");
     EXPECT_EQ(logs.errors().size(), 2u);
 }
 
@@ -528,6 +604,7 @@ TEST_F(KeyValueStoreTest, StoreFilesArePrivate) {
     KeyValueStore& s = open();
     s.setStringForKey("token", "secret");
     s.flush();
+    s.waitForWrites();
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(path + "-wal"), 0600u) << "the WAL holds the same values";
     KeyValueStore::destroyInstance();
@@ -575,6 +652,7 @@ TEST_F(KeyValueStoreTest, FullDiskIsLoggedAndSurvived) {
             s->setStringForKey("fill" + std::to_string(i), chunk);
             s->flush();
         }
+        s->waitForWrites();  // the commits, and their failure, happen on the store thread
         int failures = 0;
         if (errorsSeen == 0) failures |= 1;
         if (errorsSeen > 1) failures |= 2;  // repeats of one failure must not flood the log
@@ -585,9 +663,9 @@ TEST_F(KeyValueStoreTest, FullDiskIsLoggedAndSurvived) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         s->setStringForKey("after", "room again");
         s->flush();
+        s->waitForWrites();
         if (s->getStringForKey("after") != "room again") failures |= 8;
-        KeyValueStore::destroyInstance();
-        ::_exit(failures);
+        ::_exit(failures);  // no normal exit: what was committed must be in the file
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -641,6 +719,7 @@ TEST_F(KeyValueStoreTest, PathsThatAreNotDamagedStoresAreLeftAloneAndTheStoreRun
         s.setIntegerForKey("gold", 70);
         s.flush();
         s.flush();
+        s.waitForWrites();
         EXPECT_EQ(s.getIntegerForKey("gold"), 70);
         EXPECT_EQ(logs.errors().size(), 1u);
         KeyValueStore::destroyInstance();
@@ -687,6 +766,7 @@ TEST_F(KeyValueStoreTest, AReadOnlyStoreKeepsTheProfileAndIsWrittenBackLater) {
         if (s->getStringForKey("user").find("\"gold\":500") == std::string::npos) failures |= 2;
         s->setStringForKey("user", "{\"uid\":\"13\",\"gold\":650}");
         s->flush();
+        s->waitForWrites();
         if (s->getStringForKey("user").find("\"gold\":650") == std::string::npos) failures |= 4;
         if (readFile(path) != sealed || entriesStartingWith(tmp.path(), "UserDefault.sqlite.corrupt-").size())
             failures |= 8;
@@ -709,9 +789,11 @@ TEST_F(KeyValueStoreTest, AFlushAfterAQuietSpellPutsTheValuesInTheMainFile) {
     KeyValueStore& s = open();
     s.setIntegerForKey("gold", 1);
     s.flush();
+    s.waitForWrites();
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     s.setIntegerForKey("gold", 2);
     s.flush();
+    s.waitForWrites();
     const std::string copy = tmp.path() + "/copy.sqlite";
     writeFile(copy, readFile(path));
     sqlite3* db = nullptr;
