@@ -127,9 +127,12 @@ void GamePetsData::saveNativeData() { saveList(StoreKey::PETS, m_list); }
 
 void GamePetsData::updateServerData(const std::string& text) { m_list = listFromText(kKind, text); }
 
+// The login reply saves every list once after this.
 void GamePetsData::initPets() {
     for (int id : {1, 4}) {
-        if (!checkIdIsExit(id)) updatePets(id, 0);
+        if (checkIdIsExit(id)) continue;
+        syncDataToServer(id, 0);
+        writeValue(m_list, id, kMember, 0);
     }
 }
 

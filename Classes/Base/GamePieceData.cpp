@@ -32,9 +32,12 @@ void GamePieceData::updatePiece(int id, int count) {
     updateById(id, count);
 }
 
+// The login reply saves every list once after this.
 void GamePieceData::initPiece() {
     for (int id = 1; id <= 10; ++id) {
-        if (!checkIdIsExit(id)) updatePiece(id, 0);
+        if (checkIdIsExit(id)) continue;
+        syncDataToServer(id, 0);
+        GamePetsData::writeValue(m_list, id, kMember, 0);
     }
 }
 

@@ -70,11 +70,12 @@ void GameTechData::initTech() {
                 if (!drop) kept.append(element);
             }
             m_list = kept;
-            saveNativeData();
         }
     }
     for (int id : {5002, 5005, 5007, 5008, 5009, 5010}) {
-        if (!checkIdIsExit(id)) updateTech(id, 0);
+        if (checkIdIsExit(id)) continue;
+        syncDataToServer(id, 0);
+        GamePetsData::writeValue(m_list, id, kMember, 0);
     }
 }
 

@@ -524,7 +524,11 @@ void GameUserData::updateServerData(const std::string& text) {
     m_pieces->updateServerData(tools->JsonToString(member(reply, "piece")));
     m_achievements->updateServerData(tools->JsonToString(member(reply, "achievements")));
 
-    if (m_isNewUser) setStrength(5);
+    // The profile and the lists are saved once, after every change the reply brings.
+    if (m_isNewUser) {
+        m_strength = 5;
+        syncUserDataToServer("strength", m_strength);
+    }
     initNewUserData();
     saveAllNativeData();
 

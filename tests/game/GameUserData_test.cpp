@@ -522,6 +522,32 @@ TEST_F(Profile, LoginReplyEdgeCases) {
     EXPECT_TRUE(strengthSynced);
 }
 
+// A new player's first login stores the profile with its stamina and every default record the
+// reply adds to the lists, as a restart reads them.
+TEST_F(Profile, ANewPlayersLoginReplyStoresTheDefaultRecords) {
+    Json::Value reply = loginReply();
+    reply["new"] = true;
+    reply.removeMember("pets");
+    reply.removeMember("piece");
+    reply.removeMember("techs");
+    m_user->updateServerData(Tools::getInstance()->JsonToString(reply));
+    EXPECT_EQ(storedJson(StoreKey::USER)["strength"].asInt(), 5);
+    const struct {
+        const char* key;
+        std::vector<int> ids;
+    } lists[] = {
+        {StoreKey::PETS, {1, 4}},
+        {StoreKey::PIECE, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {StoreKey::TECHS, {5002, 5005, 5007, 5008, 5009, 5010}},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.key);
+        std::vector<int> ids;
+        for (const Json::Value& record : storedJson(list.key)) ids.push_back(record["id"].asInt());
+        EXPECT_EQ(ids, list.ids);
+    }
+}
+
 TEST_F(Profile, LoginReplyWithoutAPlayerKeepsTheProfile) {
     m_user->updateServerData(Tools::getInstance()->JsonToString(loginReply()));
     m_posted.clear();
