@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "Base/EventData.h"
@@ -220,13 +222,15 @@ bool readKey(CipherKey& key) {
     return true;
 }
 
-// A new key, written whole or not at all: a temporary file, synced, then renamed over the path.
-bool makeKey(CipherKey& key) {
-    const std::string path = keyPath();
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-        ELOG_ERROR(kLogTag, "no random source for the credential key");
-        return false;
-    }
+bool newKey(CipherKey& key) {
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) == 1) return true;
+    ELOG_ERROR(kLogTag, "no random source for the credential key");
+    return false;
+}
+
+// Writes the key whole or not at all: a temporary file, synced, then renamed over the path (or,
+// made ahead of need, linked there unless a key turned up meanwhile). Empty, or what failed.
+std::string writeKey(const CipherKey& key, const std::string& path, bool replace) {
     const std::string text = toHex(std::string(key.begin(), key.end()));
     const std::string temp = path + ".new";
     ::unlink(temp.c_str());
@@ -234,16 +238,53 @@ bool makeKey(CipherKey& key) {
     bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
                    ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    written = written && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!written) {
-        ELOG_ERROR(kLogTag, "cannot write the credential key %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
+    if (replace) {
+        written = written && ::rename(temp.c_str(), path.c_str()) == 0;
+    } else {
+        written = written && (::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
+        if (written) ::unlink(temp.c_str());
     }
-    return written;
+    if (written) return "";
+    const std::string failed = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return failed;
+}
+
+bool makeKey(CipherKey& key) {
+    if (!newKey(key)) return false;
+    const std::string path = keyPath();
+    const std::string failed = writeKey(key, path, true);
+    if (!failed.empty()) ELOG_ERROR(kLogTag, "cannot write the credential key %s: %s", path.c_str(), failed.c_str());
+    return failed.empty();
+}
+
+// Writing the key syncs a file to the disk: tens of milliseconds on a busy one, too long for a
+// frame. A profile without a key has it written on a thread of its own as soon as the profile
+// exists, long before a login reply brings credentials to seal; sealing waits for it. The thread
+// only writes the file (nothing global it could outlive); should it fail, sealing makes the key
+// again and reports that.
+std::mutex g_keyMaking;
+std::future<std::string> g_keyWritten;
+
+void waitForKeyMaking() {
+    std::lock_guard<std::mutex> lock(g_keyMaking);
+    if (g_keyWritten.valid()) g_keyWritten.get();
+}
+
+void startMakingKey() {
+    const std::string path = keyPath();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return;  // a key, or something in its place for sealing to report
+    CipherKey key;
+    if (!newKey(key)) return;
+    std::lock_guard<std::mutex> lock(g_keyMaking);
+    if (g_keyWritten.valid()) g_keyWritten.get();
+    g_keyWritten = std::async(std::launch::async, [key, path] { return writeKey(key, path, false); });
 }
 
 std::string protectCredential(const std::string& clear) {
     if (clear.empty()) return clear;
+    waitForKeyMaking();
     CipherKey key;
     uint8_t nonce[kNonceSize];
     unsigned char tag[kTagSize];
@@ -283,6 +324,7 @@ Revealed revealCredential(const std::string& stored, std::string& clear) {
         clear = stored;
         return Revealed::Clear;
     }
+    waitForKeyMaking();
     std::string bytes;
     CipherKey key;
     const size_t overhead = kNonceSize + (legacy ? std::strlen(kLegacyCheck) : kTagSize);
@@ -401,6 +443,7 @@ void GameUserData::initNativeData() {
         if (older(password, m_password) || older(md5Key, m_md5Key)) saveNativeUserData();
     } else {
         m_isNewUser = true;
+        startMakingKey();
         m_uid = "0000";
         m_password.clear();
         m_md5Key.clear();
