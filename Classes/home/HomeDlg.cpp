@@ -392,8 +392,7 @@ void HomeDlg::addPublicLayer() {
         area->setSize(engine::Size(125, 250));
         area->setPosition(at[side]);
         engine::Sprite* arrow = Tools::spriteOfFrame("ui_gonggong_fangxiangjiantou.png");
-        arrow->setFlippedX(side == 1);
-        arrow->setPosition(engine::Vec2(62.5f, 125));
+        arrow->setFlippedX(side == 1);  // at the area's origin, which is the centre it hit-tests around
         area->addChild(arrow);
         area->runAction(engine::RepeatForever::create(
             engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(swayDx[side], 0)),

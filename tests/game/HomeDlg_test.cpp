@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "Base/CommonDialog.h"
 #include "Base/ArmaturePlayer.h"
@@ -324,6 +325,16 @@ TEST_F(HomeDlgTest, ArrowsAndSwipesStepWithoutWrapping) {
     EXPECT_EQ(home->m_roleIndex, 4);
     EXPECT_TRUE(home->m_leftArrow->isVisible());
     EXPECT_FALSE(home->m_rightArrow->isVisible());
+
+    // Each arrow is drawn at the centre of the area that takes its taps.
+    const std::pair<ControlButton*, engine::Sprite*> sides[] = {{home->m_leftArea, home->m_leftArrow},
+                                                                 {home->m_rightArea, home->m_rightArrow}};
+    for (const auto& [area, arrow] : sides) {
+        const engine::Vec2 centre = area->getParent()->convertToWorldSpace(area->getPosition());
+        const engine::Vec2 drawn = arrow->getParent()->convertToWorldSpace(arrow->getPosition());
+        EXPECT_NEAR(drawn.x, centre.x, 0.5f);
+        EXPECT_NEAR(drawn.y, centre.y, 0.5f);
+    }
 
     // The right arrow's area steps the pet tab.
     home->m_tabs->setTab(1);
