@@ -9,8 +9,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 using content::Kind;
@@ -260,4 +263,24 @@ TEST(PictureKinds, NoRepositoryCaptionIsItsPicturesName) {
     };
     for (const auto& [name, f] : m.frames) check(name, f.kind, f.label, f.w, f.h);
     for (const auto& [name, e] : m.images) check(name, e.kind, e.label, e.w, e.h);
+}
+
+// A sentence too long for one line of its box is written on two: a line break in the words
+// starts a second line, below the first, not one long line shrunk to fit.
+TEST(PictureKinds, ALineBreakInTheWordsStartsASecondLine) {
+    Picture p;
+    p.kind = Kind::Caption;
+    p.color = content::Rgb{120, 160, 200};
+    p.caption = "Runs ahead and\ngathers coins";
+    content::Surface s = painted(p, 240, 60);
+    std::vector<int> bands;  // the rows where a run of inked rows starts
+    bool inked = false;
+    for (int y = 0; y < s->h; ++y) {
+        bool row = false;
+        for (int x = 0; x < s->w && !row; ++x) row = alphaAt(s.get(), x, y) > 128;
+        if (row && !inked) bands.push_back(y);
+        inked = row;
+    }
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_GT(bands[1], s->h / 3);
 }

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace content {
 
@@ -134,15 +136,50 @@ double heart(double x, double y, double cx, double cy, double r) {
 
 // ---- text ----
 
-// Draws `text` as large as fits the box (x, y, w, h), centred, in `ink` with an outline.
+// The lines of `lines` stacked and centred, in one colour.
+Surface renderLines(FontCache& fonts, int size, const std::vector<std::string>& lines, const Rgb& color) {
+    if (lines.size() == 1) return renderLine(fonts, size, lines.front(), color);
+    std::vector<Surface> rendered;
+    int w = 0, h = 0;
+    for (const std::string& l : lines) {
+        Surface t = renderLine(fonts, size, l, color);
+        if (!t) continue;
+        w = std::max(w, t->w);
+        h += t->h;
+        rendered.push_back(std::move(t));
+    }
+    if (rendered.empty()) return nullptr;
+    Surface block = makeSurface(w, h);
+    int y = 0;
+    for (Surface& t : rendered) {
+        SDL_SetSurfaceBlendMode(t.get(), SDL_BLENDMODE_NONE);
+        SDL_Rect at{(w - t->w) / 2, y, t->w, t->h};
+        SDL_BlitSurface(t.get(), nullptr, block.get(), &at);
+        y += t->h;
+    }
+    return block;
+}
+
+// Draws `text` as large as fits the box (x, y, w, h), centred, in `ink` with an outline. A line
+// break in the text starts a new line, for a sentence in a box too narrow for it.
 void drawText(SDL_Surface* s, FontCache& fonts, const std::string& text, int x, int y, int w, int h, const Rgb& ink,
               const Rgb& outline, int maxSize) {
     if (text.empty() || w < 4 || h < 4) return;
-    int size = std::clamp(static_cast<int>(h * 0.62), 8, maxSize);
-    while (size > 8 && lineWidth(fonts, size, text) > w - 4) --size;
-    Surface line = renderLine(fonts, size, text, ink);
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n') lines.emplace_back();
+        else lines.back() += c;
+    }
+    auto widest = [&](int size) {
+        int most = 0;
+        for (const std::string& l : lines) most = std::max(most, lineWidth(fonts, size, l));
+        return most;
+    };
+    int size = std::clamp(static_cast<int>(h * 0.62 / static_cast<double>(lines.size())), 8, maxSize);
+    while (size > 8 && widest(size) > w - 4) --size;
+    Surface line = renderLines(fonts, size, lines, ink);
     if (!line) return;
-    Surface edge = renderLine(fonts, size, text, outline);
+    Surface edge = renderLines(fonts, size, lines, outline);
     const double k = std::min(1.0, double(w - 4) / std::max(1, line->w));
     const int dw = std::max(1, static_cast<int>(line->w * k)), dh = std::max(1, static_cast<int>(line->h * k));
     const int ox = x + (w - dw) / 2, oy = y + (h - dh) / 2;
