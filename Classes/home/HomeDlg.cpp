@@ -418,7 +418,7 @@ void HomeDlg::addPublicLayer() {
     m_priceGroup = engine::Node::create();
     m_priceGroup->setPosition(engine::Vec2(size.width / 2 + 100, size.height / 2 - 55));
     m_bottomButton->addChild(m_priceGroup, 2);
-    m_priceIcon = placed(m_priceGroup, kDiamond, engine::Vec2(-70, 0));
+    m_priceIcon = placed(m_priceGroup, kDiamond, engine::Vec2::ZERO);  // laid by setBottomBtn
     m_priceLabel = whiteLabel("x0", 1.0f);
     m_priceLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
     m_priceGroup->addChild(m_priceLabel);
@@ -667,6 +667,10 @@ void HomeDlg::setBottomBtn() {
     m_priceIcon->setScale(priceType == 1 ? 0.55f : 0.8f);
     m_priceLabel->setScale(priceType == 1 ? 1.0f : 0.7f);
     m_priceLabel->setString("x" + tools->intToString(price));
+    // The label ends at the group's point; the icon stands just left of it, clear of its digits.
+    const float labelWidth = m_priceLabel->getContentSize().width * m_priceLabel->getScale();
+    const float iconHalf = m_priceIcon->getContentSize().width * m_priceIcon->getScale() / 2;
+    m_priceIcon->setPositionX(-labelWidth - iconHalf - 4);
     m_bottomButton->setSurfacePng("ui_wenzi_goumai.png", engine::Vec2(-20, 0), false);
     m_currentMark->setVisible(false);
 }

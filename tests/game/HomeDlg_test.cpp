@@ -297,6 +297,29 @@ TEST_F(HomeDlgTest, TheDisplayFollowsLevelsOwnershipAndPriceTypes) {
     EXPECT_TRUE(blank.empty()) << blank.front();
 }
 
+// The bottom button's price: its currency icon stands left of the digits, never over them, for
+// the diamond and the gold price alike (their icons and labels have different scales).
+TEST_F(HomeDlgTest, TheBottomButtonsPriceIconStandsClearOfItsDigits) {
+    HomeDlg* home = openHome();
+    ASSERT_NE(home, nullptr);
+    auto clear = [&](const char* what, int priceType) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(home->m_priceGroup->isVisible());
+        EXPECT_EQ(RoleModel(home->m_showRoleId).getPriceType(), priceType);
+        const engine::Rect icon = home->m_priceIcon->getBoundingBox();
+        const engine::Rect label = home->m_priceLabel->getBoundingBox();
+        EXPECT_LT(icon.getMaxX(), label.getMinX());
+        EXPECT_NEAR(icon.getMidY(), label.getMidY(), 1.0f);
+    };
+    showRole(home, 2);
+    clear("role 2, for diamonds", 1);
+    RoleModel(2).setCurrentLifeLvl(5);
+    RoleModel(2).setCurrentSkillLvl(5);
+    showRole(home, 1);
+    showRole(home, 3);
+    clear("role 3, for gold", 0);
+}
+
 TEST_F(HomeDlgTest, ArrowsAndSwipesStepWithoutWrapping) {
     ZelqData::getInstance()->setCurrentPet(3);  // not in the list: the pet tab starts at its first pet
     HomeDlg* home = openHome();
