@@ -265,6 +265,19 @@ TEST(PictureKinds, NoRepositoryCaptionIsItsPicturesName) {
     for (const auto& [name, e] : m.images) check(name, e.kind, e.label, e.w, e.h);
 }
 
+// A picture drawn as words with no words to draw is an empty pill on the screen: every word
+// picture of the repository (its kind from the entry or its name) must carry its words.
+TEST(PictureKinds, EveryWordPictureCarriesItsWords) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    auto check = [](const std::string& name, const std::string& kind, const std::string& label, int w, int h) {
+        if (content::pictureOf(name, kind, {}, label, w, h).kind == Kind::Caption) {
+            EXPECT_FALSE(label.empty()) << name;
+        }
+    };
+    for (const auto& [name, f] : m.frames) check(name, f.kind, f.label, f.w, f.h);
+    for (const auto& [name, e] : m.images) check(name, e.kind, e.label, e.w, e.h);
+}
+
 // A sentence too long for one line of its box is written on two: a line break in the words
 // starts a second line, below the first, not one long line shrunk to fit.
 TEST(PictureKinds, ALineBreakInTheWordsStartsASecondLine) {
