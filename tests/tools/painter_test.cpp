@@ -124,6 +124,20 @@ TEST(PictureKinds, TheDialogFrameIsHollow) {
             }
 }
 
+// The head frame is laid over the head (or the prize's icon) it frames: all inside its edge shows.
+TEST(PictureKinds, TheHeadFrameLeavesWhatItFramesInSight) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    const content::FrameEntry& e = m.frames.at("ui_gonggong_touxiangkuang.png");
+    content::Surface s = painted(content::pictureOf(e.name, e.kind, e.color, e.label, e.w, e.h), e.w, e.h);
+    EXPECT_EQ(alphaAt(s.get(), e.w / 2, 0), 255);
+    for (int y = 6; y < e.h - 6; ++y)
+        for (int x = 6; x < e.w - 6; ++x)
+            if (alphaAt(s.get(), x, y) != 0) {
+                ADD_FAILURE() << "the frame covers " << x << "," << y;
+                return;
+            }
+}
+
 // The task-won stamp (laid over the run at three times its size) and the centred tips of the
 // gold-double and pet-skill props are words over the game: a panel there hides the run.
 TEST(PictureKinds, WordsLaidOverTheRunHaveNoPanel) {
