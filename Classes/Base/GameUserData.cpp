@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -203,6 +204,28 @@ bool fromHex(const std::string& hex, std::string& bytes) {
 
 std::string keyPath() { return engine::FileUtils::getInstance()->getWritablePath() + kKeyFile; }
 
+// The key read last, kept with its file open. A profile save seals two credentials, and a key read
+// the disk had to serve (its page gone from the cache on a busy machine) held up a frame for tens
+// of milliseconds. Each use still looks the path up, which the open file keeps in memory, and reads
+// the file again when another file or a changed one is there. The key is only kept once its file
+// has not been written for a while: a change made within the file system's clock step would leave
+// the times as they were, and a file that old cannot be changed without them moving.
+struct KeptKey {
+    std::string path;
+    int fd = -1;
+    struct stat file {};
+    CipherKey key{};
+};
+std::mutex g_keptKeyLock;
+KeptKey g_keptKey;
+constexpr time_t kSettledSeconds = 2;
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // The key of the writable directory in use. A path that is not a regular file (a directory, a
 // link) or holds anything but a key counts as no key.
 bool readKey(CipherKey& key) {
@@ -210,15 +233,28 @@ bool readKey(CipherKey& key) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode) || st.st_size > 256) return false;
+    std::lock_guard<std::mutex> lock(g_keptKeyLock);
+    if (g_keptKey.fd >= 0 && g_keptKey.path == path && sameFile(g_keptKey.file, st)) {
+        key = g_keptKey.key;
+        return true;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
+    struct stat opened;
     char buffer[257];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
+    const ssize_t got = ::fstat(fd, &opened) == 0 ? ::read(fd, buffer, sizeof buffer - 1) : -1;
     std::string bytes;
-    if (got <= 0 || !fromHex(std::string(buffer, static_cast<size_t>(got)), bytes) || bytes.size() != key.size())
+    if (got <= 0 || !fromHex(std::string(buffer, static_cast<size_t>(got)), bytes) || bytes.size() != key.size()) {
+        ::close(fd);
         return false;
+    }
     std::copy(bytes.begin(), bytes.end(), key.begin());
+    if (opened.st_mtim.tv_sec + kSettledSeconds < std::time(nullptr)) {
+        if (g_keptKey.fd >= 0) ::close(g_keptKey.fd);
+        g_keptKey = KeptKey{path, fd, opened, key};
+    } else {
+        ::close(fd);
+    }
     return true;
 }
 

@@ -1,11 +1,14 @@
 // The profile: cup and age rules, the saving setters and what they post, the login reply, the
 // end of a run and its answer, the small records, and a profile that survives a restart or a
 // damaged store.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
 #include <climits>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -363,12 +366,19 @@ TEST_F(Profile, UnreadableCredentialsGiveANewGuestAndKeepTheRecordAside) {
              store("user", Tools::getInstance()->JsonToString(user));
          }},
     };
+    for (bool settled : {false, true})
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (settled ? ", after the key was kept in memory" : ""));
         std::filesystem::remove_all(keyFile);
         m_user->m_uid = "77";
         m_user->m_password = "secret-password";
         m_user->saveNativeUserData();
+        if (settled) {
+            // A key file not written for a while is kept in memory by the next save.
+            const struct timespec past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, keyFile.c_str(), past, 0), 0);
+            m_user->saveNativeUserData();
+        }
         c.damage();
         const std::string record = stored("user");
         m_logs.clear();
