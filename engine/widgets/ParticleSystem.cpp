@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include <json/json.h>
 
@@ -17,6 +19,12 @@
 
 namespace engine {
 namespace {
+
+// Particle files already read, parsed, by full path. An effect is made again and again (every coin
+// taken): reading its file each time put a disk read in the frame whenever the file had left the
+// page cache. Only files that parse are kept, so a broken one is still reported every time.
+std::mutex g_definitionsLock;
+std::unordered_map<std::string, std::shared_ptr<const Json::Value>> g_definitions;
 
 // Typed reads of optional keys; a key of the wrong type is an error.
 class Reader {
@@ -127,20 +135,33 @@ bool ParticleSystem::initWithFile(const std::string& file) {
     initWithTotalParticles(0);
     m_active = false;
     FileUtils* files = FileUtils::getInstance();
-    std::string text;
-    if (!files->getContents(file, &text)) {
-        // Effects are made again and again (every coin taken): one line per missing file is enough.
-        logOnce("particle-missing:" + file, LogLevel::Warn, "engine", "particle file '%s' cannot be read; the system is empty",
-                file.c_str());
-        return false;
+    const std::string path = files->fullPathForFilename(file);
+    std::shared_ptr<const Json::Value> definition;
+    {
+        std::lock_guard<std::mutex> lock(g_definitionsLock);
+        auto found = g_definitions.find(path);
+        if (found != g_definitions.end()) definition = found->second;
     }
-    Json::Value root;
     std::string error;
-    if (!parseJson(text, &root, file, &error, JsonSyntax::Strict) || !root.isObject()) {
-        if (error.empty()) error = "not an object";
-        ELOG_WARN("engine", "particle file '%s' is malformed (%s); the system is empty", file.c_str(), error.c_str());
-        return false;
+    if (!definition) {
+        std::string text;
+        if (!files->getContents(file, &text)) {
+            // Effects are made again and again (every coin taken): one line per missing file is enough.
+            logOnce("particle-missing:" + file, LogLevel::Warn, "engine",
+                    "particle file '%s' cannot be read; the system is empty", file.c_str());
+            return false;
+        }
+        auto parsed = std::make_shared<Json::Value>();
+        if (!parseJson(text, parsed.get(), file, &error, JsonSyntax::Strict) || !parsed->isObject()) {
+            if (error.empty()) error = "not an object";
+            ELOG_WARN("engine", "particle file '%s' is malformed (%s); the system is empty", file.c_str(), error.c_str());
+            return false;
+        }
+        definition = parsed;
+        std::lock_guard<std::mutex> lock(g_definitionsLock);
+        g_definitions.emplace(path, definition);
     }
+    const Json::Value& root = *definition;
 
     Reader read(root);
     float maxParticles = 0;

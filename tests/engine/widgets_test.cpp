@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ftw.h>
@@ -934,6 +935,14 @@ TEST_F(ParticleSystemTest, ReadsParticleFiles) {
     EXPECT_EQ(quads.textured, system->getParticleCount());
     EXPECT_GT(quads.textured, 0);
     EXPECT_EQ(quads.solid, 0);
+
+    // The file is read once: the next effect made from it (every coin taken) needs no disk.
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    LogLines lines;
+    ParticleSystem* again = ParticleSystem::create(file);
+    EXPECT_EQ(again->getTotalParticles(), 50);
+    EXPECT_TRUE(again->isBlendAdditive());
+    EXPECT_TRUE(lines.lines.empty());
 }
 
 TEST_F(ParticleSystemTest, UnreadableFileGivesAnEmptySystemAndOneLogLine) {
