@@ -432,7 +432,58 @@ public:
         return s;
     }
 
+#if defined(KORVEL_AVX2)
+    // at() for the four rows y to y + 3, with the same arithmetic lane by lane; rows with fewer
+    // than two pixels get steps of 0, like at().
+    __attribute__((target("avx2"), always_inline)) void atFour(int y, __m128i x0, __m128i x1, int32_t* u, int32_t* v,
+                                                               int32_t* du, int32_t* dv) const {
+        const __m256d half = _mm256_set1_pd(0.5);
+        const __m128i rows = _mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d cy = _mm256_add_pd(_mm256_cvtepi32_pd(rows), half);
+        const __m256d first = _mm256_add_pd(_mm256_cvtepi32_pd(x0), half);
+        const __m128i n = _mm_sub_epi32(x1, x0);
+        const __m128i lastStep = _mm_sub_epi32(n, _mm_set1_epi32(1));
+        const __m128i single = _mm_cmpgt_epi32(_mm_set1_epi32(2), n);
+        axis(mapped(m_map.ux, m_map.uy, m_map.u0, first, cy), m_loU, m_hiU, m_stepU, n, lastStep, single, u, du);
+        axis(mapped(m_map.vx, m_map.vy, m_map.v0, first, cy), m_loV, m_hiV, m_stepV, n, lastStep, single, v, dv);
+    }
+#endif
+
 private:
+#if defined(KORVEL_AVX2)
+    // x * first + y * cy + c for four rows, added in at()'s order.
+    __attribute__((target("avx2"), always_inline)) static __m256d mapped(double x, double y, double c, __m256d first,
+                                                                         __m256d cy) {
+        return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(x), first), _mm256_mul_pd(_mm256_set1_pd(y), cy)),
+                             _mm256_set1_pd(c));
+    }
+
+    // toFixed and keepInside for four rows along one texel axis.
+    __attribute__((target("avx2"), always_inline)) static void axis(__m256d texel, int32_t lo, int32_t hi, int32_t step,
+                                                                     __m128i n, __m128i lastStep, __m128i single,
+                                                                     int32_t* from, int32_t* steps) {
+        const __m256d loD = _mm256_set1_pd(lo), hiD = _mm256_set1_pd(hi);
+        // Held to [lo, hi] while still floating point (NaN to lo), then truncated.
+        __m256d f = _mm256_mul_pd(texel, _mm256_set1_pd(65536.0));
+        f = _mm256_blendv_pd(loD, f, _mm256_cmp_pd(f, loD, _CMP_GT_OQ));
+        f = _mm256_blendv_pd(f, hiD, _mm256_cmp_pd(f, hiD, _CMP_GE_OQ));
+        const __m128i start = _mm256_cvttpd_epi32(f);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(from), start);
+        // The last pixel's texel, exactly (well within a double's 53 bits).
+        const __m256d last = _mm256_add_pd(_mm256_cvtepi32_pd(start),
+                                           _mm256_mul_pd(_mm256_set1_pd(step), _mm256_cvtepi32_pd(lastStep)));
+        const int outside = _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(last, loD, _CMP_LT_OQ),
+                                                            _mm256_cmp_pd(last, hiD, _CMP_GT_OQ))) &
+                            ~_mm_movemask_ps(_mm_castsi128_ps(single));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(steps), _mm_andnot_si128(single, _mm_set1_epi32(step)));
+        if (outside == 0) return;
+        alignas(16) int32_t count[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(count), n);
+        for (int i = 0; i < 4; ++i)
+            if (outside & (1 << i)) steps[i] = keepInside(from[i], step, count[i], lo, hi);
+    }
+#endif
+
     TexelMap m_map;
     int32_t m_loU, m_hiU, m_loV, m_hiV;
     int32_t m_stepU, m_stepV;
@@ -449,7 +500,7 @@ __attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
     return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
-// The tint as over8 multiplies by it, a word a pixel: alpha alone, R and B paired, G paired with
+// The tint as over8 multiplies by it: alpha in every 16-bit lane, R and B paired, G paired with
 // 255 (the alpha half of a source pixel, see over8).
 struct OverLanes {
     __m256i alpha, rb, g;
@@ -459,19 +510,13 @@ struct OverLanes {
 // as there: R and B in the 16-bit halves of one word, G and A in those of another. `Faded`: the
 // tint's alpha is below 255.
 template <bool Tinted, bool Faded>
-__attribute__((target("avx2"))) inline __m256i over8(__m256i t, __m256i d, const OverLanes& tint) {
+__attribute__((target("avx2"), always_inline)) inline __m256i over8(__m256i t, __m256i d, const OverLanes& tint) {
     const __m256i pair = _mm256_set1_epi32(static_cast<int>(kPair));
     // The alpha of each pixel in both halves of its word.
-    __m256i a;
-    if (Faded) {
-        const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0, -1,
-                                                4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
-        a = _mm256_shuffle_epi8(div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(t, 24), tint.alpha)), spread);
-    } else {
-        const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
-                                                -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-        a = _mm256_shuffle_epi8(t, spread);
-    }
+    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    __m256i a = _mm256_shuffle_epi8(t, spread);
+    if (Faded) a = div255x16(_mm256_mullo_epi16(a, tint.alpha));
     __m256i rb = _mm256_and_si256(t, pair);
     // G, and the source's alpha counted as 255 so that its share is a itself.
     __m256i ga = _mm256_srli_epi16(_mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), 8);
@@ -486,109 +531,202 @@ __attribute__((target("avx2"))) inline __m256i over8(__m256i t, __m256i d, const
     return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
 }
 
-// Over eight texels onto the eight pixels at `at`.
+// Over eight texels onto `pixels`, written to the eight pixels at `at`.
 template <bool Tinted, bool Faded>
-__attribute__((target("avx2"), always_inline)) inline void overAt(uint32_t* at, __m256i t, const OverLanes& tint,
-                                                                  bool plain) {
-    const __m256i alpha = _mm256_srli_epi32(t, 24);
-    if (_mm256_testz_si256(alpha, alpha)) return;  // all eight transparent
+__attribute__((target("avx2"), always_inline)) inline void overOnto(uint32_t* at, __m256i t, __m256i pixels,
+                                                                    const OverLanes& tint) {
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (_mm256_testz_si256(t, alphaBits)) return;  // all eight transparent
     auto* out = reinterpret_cast<__m256i*>(at);
-    if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+    if (!Tinted && !Faded && _mm256_testc_si256(t, alphaBits)) {
         _mm256_storeu_si256(out, t);  // all eight opaque
         return;
     }
-    _mm256_storeu_si256(out, over8<Tinted, Faded>(t, _mm256_loadu_si256(out), tint));
+    _mm256_storeu_si256(out, over8<Tinted, Faded>(t, pixels, tint));
 }
 
-// The texels at (u, v) in 16.16, `pitch` texels a row.
-__attribute__((target("avx2"), always_inline)) inline __m256i gatherAt(const int* texels, __m256i pitch, __m256i u,
+// Over eight texels onto the eight pixels at `at`.
+template <bool Tinted, bool Faded>
+__attribute__((target("avx2"), always_inline)) inline void overAt(uint32_t* at, __m256i t, const OverLanes& tint) {
+    overOnto<Tinted, Faded>(at, t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), tint);
+}
+
+// The four texels at the indices in `at`.
+__attribute__((target("avx2"), always_inline)) inline __m128i fourTexels(const int* texels, __m128i at) {
+    const auto a = static_cast<uint64_t>(_mm_cvtsi128_si64(at)), b = static_cast<uint64_t>(_mm_extract_epi64(at, 1));
+    __m128i t = _mm_cvtsi32_si128(texels[static_cast<uint32_t>(a)]);
+    t = _mm_insert_epi32(t, texels[a >> 32], 1);
+    t = _mm_insert_epi32(t, texels[static_cast<uint32_t>(b)], 2);
+    return _mm_insert_epi32(t, texels[b >> 32], 3);
+}
+
+// The texels at (u, v) in 16.16 (u and v at least 0), `rowStep` 1 in the low and the texture's
+// pitch in texels (at most 32767) in the high 16 bits of each word. Eight loads: on the CPUs at
+// hand they cost less than the gather instruction, which holds up the blend's instructions.
+__attribute__((target("avx2"), always_inline)) inline __m256i gatherAt(const int* texels, __m256i rowStep, __m256i u,
                                                                        __m256i v) {
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 16), pitch), _mm256_srli_epi32(u, 16));
-    return _mm256_i32gather_epi32(texels, index, 4);
+    // Whole u in the low half of each word, whole v in the high half: one multiply-add.
+    const __m256i index = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), rowStep);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(fourTexels(texels, _mm256_castsi256_si128(index))),
+                                   fourTexels(texels, _mm256_extracti128_si256(index, 1)), 1);
 }
 
 // Where a span's texels come from: one colour, one texel row read straight along, or texels
 // apart (scaled or turned pictures), gathered.
 enum class Texel { Flat, Along, Apart };
 
-// Over on pixels [x0, x1) of a row `width` pixels wide, eight a step. The last few go through one
-// more window of eight (moved left at the row's end) whose lanes outside the span take a
-// transparent texel and so put back the pixel that was there.
+// The texels of the eight pixels from x0 + j of a span (all eight within it); `rampU` and
+// `rampV` are 0 to 7 steps.
+template <Texel Kind>
+__attribute__((target("avx2"), always_inline)) inline __m256i spanTexels(const Texels& src, const Span& s, int j,
+                                                                         __m256i rampU, __m256i rampV) {
+    if (Kind == Texel::Flat) return _mm256_set1_epi32(-1);
+    if (Kind == Texel::Along)
+        return _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(reinterpret_cast<const uint32_t*>(src.pixels + (s.v >> 16) * src.pitch) +
+                                             (s.u >> 16) + j));
+    return gatherAt(reinterpret_cast<const int*>(src.pixels), _mm256_set1_epi32(1 | (src.pitch / 4) << 16),
+                    _mm256_add_epi32(_mm256_set1_epi32(s.u + j * s.du), rampU),
+                    _mm256_add_epi32(_mm256_set1_epi32(s.v + j * s.dv), rampV));
+}
+
+// Over on pixels [x0, x1) of a row `width` pixels wide, eight a step. A span of eight or more
+// ends with the window of its last eight pixels, which may overlap the one before: its pixels
+// are read before that one is written, so the overlap is blended from the same pixels twice and
+// written with the same values. A shorter span goes through one window (moved left at the row's
+// end) whose lanes outside the span take a transparent texel and so put back the pixel that was
+// there.
 template <bool Tinted, bool Faded, Texel Kind>
 __attribute__((target("avx2"), always_inline)) inline void overSpan(uint32_t* row, int width, int x0, int x1,
                                                                     const Texels& src, const Span& s,
-                                                                    const OverLanes& tint, bool plain) {
+                                                                    const OverLanes& tint) {
     const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i pitch = _mm256_set1_epi32(src.pitch / 4);
+    const __m256i rowStep = _mm256_set1_epi32(1 | (src.pitch / 4) << 16);
     const auto* texels = reinterpret_cast<const int*>(src.pixels);
-    // Texel coordinates of the next eight pixels, for turned or scaled pictures.
-    __m256i u = _mm256_setzero_si256(), v = u;
+    if (x1 - x0 < 8) {
+        const int window = std::min(x0, width - 8);
+        const __m256i lane = _mm256_add_epi32(_mm256_set1_epi32(window - x0), ramp);  // pixel - x0
+        const __m256i inSpan = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), lane),
+                                                   _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x0), lane));
+        __m256i t = inSpan;
+        if (Kind != Texel::Flat) {
+            const __m256i u =
+                _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.du)));
+            const __m256i v =
+                _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dv)));
+            // Lanes outside the span may map outside the texture: they read the first texel instead.
+            t = _mm256_and_si256(gatherAt(texels, rowStep, _mm256_and_si256(u, inSpan), _mm256_and_si256(v, inSpan)),
+                                 inSpan);
+        }
+        overAt<Tinted, Faded>(row + window, t, tint);
+        return;
+    }
+    __m256i rampU = _mm256_setzero_si256(), rampV = rampU;
     if (Kind == Texel::Apart) {
-        u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.du)));
-        v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.dv)));
+        rampU = _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.du));
+        rampV = _mm256_mullo_epi32(ramp, _mm256_set1_epi32(s.dv));
     }
-    int x = x0;
-    if (x + 8 <= x1) {
-        const uint32_t* along = nullptr;
-        if (Kind == Texel::Along)
-            along = reinterpret_cast<const uint32_t*>(src.pixels + (s.v >> 16) * src.pitch) + (s.u >> 16);
-        const __m256i du = _mm256_slli_epi32(_mm256_set1_epi32(s.du), 3), dv = _mm256_slli_epi32(_mm256_set1_epi32(s.dv), 3);
-        for (; x + 8 <= x1; x += 8) {
-            __m256i t;
-            if (Kind == Texel::Flat) {
-                t = _mm256_set1_epi32(-1);
-            } else if (Kind == Texel::Along) {
-                t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(along + (x - x0)));
-            } else {
-                t = gatherAt(texels, pitch, u, v);
-                u = _mm256_add_epi32(u, du);
-                v = _mm256_add_epi32(v, dv);
-            }
-            overAt<Tinted, Faded>(row + x, t, tint, plain);
+    const int last = x1 - 8;
+    const __m256i lastTexels = spanTexels<Kind>(src, s, last - x0, rampU, rampV);
+    const __m256i lastPixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + last));
+    // Texel coordinates of the next eight pixels, for turned or scaled pictures.
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), rampU), v = _mm256_add_epi32(_mm256_set1_epi32(s.v), rampV);
+    const __m256i du = _mm256_slli_epi32(_mm256_set1_epi32(s.du), 3);
+    const __m256i dv = _mm256_slli_epi32(_mm256_set1_epi32(s.dv), 3);
+    for (int x = x0; x < last; x += 8) {
+        __m256i t;
+        if (Kind == Texel::Apart) {
+            t = gatherAt(texels, rowStep, u, v);
+            u = _mm256_add_epi32(u, du);
+            v = _mm256_add_epi32(v, dv);
+        } else {
+            t = spanTexels<Kind>(src, s, x - x0, rampU, rampV);
         }
+        overAt<Tinted, Faded>(row + x, t, tint);
     }
-    if (x == x1) return;
-    const int window = std::min(x, width - 8);
-    const __m256i lane = _mm256_add_epi32(_mm256_set1_epi32(window - x), ramp);  // pixel - x
-    const __m256i inSpan =
-        _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), lane), _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x), lane));
-    __m256i t = inSpan;
-    if (Kind != Texel::Flat) {
-        if (Kind == Texel::Along || window != x) {
-            const __m256i j = _mm256_add_epi32(lane, _mm256_set1_epi32(x - x0));
-            u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(j, _mm256_set1_epi32(s.du)));
-            v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(j, _mm256_set1_epi32(s.dv)));
-        }
-        // Lanes outside the span may map outside the texture: they read the first texel instead.
-        t = _mm256_and_si256(gatherAt(texels, pitch, _mm256_and_si256(u, inSpan), _mm256_and_si256(v, inSpan)), inSpan);
+    overOnto<Tinted, Faded>(row + last, lastTexels, lastPixels, tint);
+}
+
+// ceilWithin for eight values at once, with the same arithmetic.
+__attribute__((target("avx2"), always_inline)) inline __m256i ceilWithin8(__m256 x, int lo, int hi) {
+    __m256i i = _mm256_cvttps_epi32(x);
+    i = _mm256_sub_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), x, _CMP_LT_OQ)));
+    i = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(i), _mm256_castsi256_ps(_mm256_set1_epi32(hi)),
+                                             _mm256_cmp_ps(x, _mm256_set1_ps(static_cast<float>(hi)), _CMP_GE_OQ)));
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(i), _mm256_castsi256_ps(_mm256_set1_epi32(lo)),
+                                                _mm256_cmp_ps(x, _mm256_set1_ps(static_cast<float>(lo)), _CMP_NGT_UQ)));
+}
+
+// Eight rows of a shape, y to y + 7: row y + i has pixels [x0[i], x1[i]) (none when x0[i] >= x1[i])
+// and, with a texture, the span u[i], v[i], du[i], dv[i]. Working out eight rows at once leaves
+// no chain of dependent steps per row, and the lanes repeat ConvexRows' and RowTexels'
+// arithmetic exactly, so the pixels are those of the one-pixel path.
+struct EightRows {
+    alignas(32) int x0[8], x1[8];
+    alignas(32) int32_t u[8], v[8], du[8], dv[8];
+};
+
+// ConvexRows for rows y to y + 7 (those from yEnd on get none).
+__attribute__((target("avx2"), always_inline)) inline void scanEight(const Outline& o, const Box& clip, int y, int yEnd,
+                                                                      EightRows* out) {
+    const __m256i rows = _mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 centre = _mm256_add_ps(_mm256_cvtepi32_ps(rows), _mm256_set1_ps(0.5f));
+    __m256 left = _mm256_set1_ps(INFINITY), right = _mm256_set1_ps(-INFINITY);
+    for (int i = 0; i < o.edgeCount; ++i) {
+        const Edge& e = o.edges[i];
+        const __m256 top = _mm256_set1_ps(e.yTop);
+        const __m256 crosses = _mm256_and_ps(_mm256_cmp_ps(centre, top, _CMP_GE_OQ),
+                                             _mm256_cmp_ps(centre, _mm256_set1_ps(e.yBottom), _CMP_LT_OQ));
+        const __m256 x =
+            _mm256_add_ps(_mm256_set1_ps(e.xTop), _mm256_mul_ps(_mm256_sub_ps(centre, top), _mm256_set1_ps(e.slope)));
+        left = _mm256_blendv_ps(left, _mm256_min_ps(x, left), crosses);
+        right = _mm256_blendv_ps(right, _mm256_max_ps(x, right), crosses);
     }
-    overAt<Tinted, Faded>(row + window, t, tint, plain);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i begin = ceilWithin8(_mm256_sub_ps(left, half), clip.x0, clip.x1);
+    const __m256i end = ceilWithin8(_mm256_sub_ps(right, half), clip.x0, clip.x1);
+    const __m256i some = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(left, right, _CMP_LT_OQ)),
+                                          _mm256_and_si256(_mm256_cmpgt_epi32(end, begin),
+                                                           _mm256_cmpgt_epi32(_mm256_set1_epi32(yEnd), rows)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out->x0), _mm256_and_si256(begin, some));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out->x1), _mm256_and_si256(end, some));
 }
 
 // Over for a whole shape (the rows of `c` within `box`) on a target at least eight pixels wide.
 template <bool Tinted, bool Faded>
 __attribute__((target("avx2"))) void overAvx2(SDL_Surface* target, const Outline& outline, const Box& box,
                                               const Texels* src, const TexelMap& map, const Tint& tint) {
-    const OverLanes lanes{_mm256_set1_epi32(static_cast<int>(tint.a)),
+    if (outline.edgeCount < 2) return;
+    const OverLanes lanes{_mm256_set1_epi16(static_cast<short>(tint.a)),
                           _mm256_set1_epi32(static_cast<int>(tint.r | tint.b << 16)),
                           _mm256_set1_epi32(static_cast<int>(tint.g | 255u << 16))};
-    const bool plain = !Tinted && tint.a == 255;
     auto* base = static_cast<uint8_t*>(target->pixels);
-    ConvexRows rows(outline, box);
-    int y, x0, x1;
-    if (!src) {
-        const Texels none{};
-        while (rows.next(&y, &x0, &x1))
-            overSpan<Tinted, Faded, Texel::Flat>(reinterpret_cast<uint32_t*>(base + y * target->pitch), target->w, x0, x1,
-                                          none, Span{}, lanes, plain);
-        return;
-    }
-    const RowTexels texels(*src, map);
-    while (rows.next(&y, &x0, &x1)) {
-        auto* row = reinterpret_cast<uint32_t*>(base + y * target->pitch);
-        const Span s = texels.at(y, x0, x1);
-        if (s.dv == 0 && s.du == 65536) overSpan<Tinted, Faded, Texel::Along>(row, target->w, x0, x1, *src, s, lanes, plain);
-        else overSpan<Tinted, Faded, Texel::Apart>(row, target->w, x0, x1, *src, s, lanes, plain);
+    const int yBegin = ceilWithin(outline.minY - 0.5f, box.y0, box.y1);
+    const int yEnd = ceilWithin(outline.maxY - 0.5f, box.y0, box.y1);
+    const Texels none{};
+    const RowTexels texels(src ? *src : none, map);
+    EightRows rows;
+    for (int y = yBegin; y < yEnd; y += 8) {
+        scanEight(outline, box, y, yEnd, &rows);
+        if (src)
+            for (int h = 0; h < 8; h += 4)
+                texels.atFour(y + h, _mm_load_si128(reinterpret_cast<const __m128i*>(rows.x0 + h)),
+                              _mm_load_si128(reinterpret_cast<const __m128i*>(rows.x1 + h)), rows.u + h, rows.v + h,
+                              rows.du + h, rows.dv + h);
+        for (int i = 0; i < 8; ++i) {
+            const int x0 = rows.x0[i], x1 = rows.x1[i];
+            if (x0 >= x1) continue;
+            auto* row = reinterpret_cast<uint32_t*>(base + (y + i) * target->pitch);
+            if (!src) {
+                overSpan<Tinted, Faded, Texel::Flat>(row, target->w, x0, x1, none, Span{}, lanes);
+                continue;
+            }
+            const Span s{rows.u[i], rows.v[i], rows.du[i], rows.dv[i]};
+            if (s.dv == 0 && s.du == 65536)
+                overSpan<Tinted, Faded, Texel::Along>(row, target->w, x0, x1, *src, s, lanes);
+            else
+                overSpan<Tinted, Faded, Texel::Apart>(row, target->w, x0, x1, *src, s, lanes);
+        }
     }
 }
 #endif
@@ -790,7 +928,8 @@ void fill(SDL_Surface* target, const Command& c, const Box& box, bool vector) {
     };
     const Tint& tint = c.tint;
 #if defined(KORVEL_AVX2)
-    if (c.mode == SDL_BLENDMODE_BLEND && vector && target->w >= 8 && cpuHasAvx2()) {
+    if (c.mode == SDL_BLENDMODE_BLEND && vector && target->w >= 8 && (!c.textured || c.texels.pitch / 4 <= 32767) &&
+        cpuHasAvx2()) {
         const Texels* src = c.textured ? &c.texels : nullptr;
         const bool faded = tint.a < 255;
         if (white) {
