@@ -629,20 +629,30 @@ __attribute__((target("avx2"), always_inline)) inline void overSpan(uint32_t* ro
     const int last = x1 - 8;
     const __m256i lastTexels = spanTexels<Kind>(src, s, last - x0, rampU, rampV);
     const __m256i lastPixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + last));
-    // Texel coordinates of the next eight pixels, for turned or scaled pictures.
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), rampU), v = _mm256_add_epi32(_mm256_set1_epi32(s.v), rampV);
-    const __m256i du = _mm256_slli_epi32(_mm256_set1_epi32(s.du), 3);
-    const __m256i dv = _mm256_slli_epi32(_mm256_set1_epi32(s.dv), 3);
-    for (int x = x0; x < last; x += 8) {
-        __m256i t;
-        if (Kind == Texel::Apart) {
-            t = gatherAt(texels, rowStep, u, v);
-            u = _mm256_add_epi32(u, du);
-            v = _mm256_add_epi32(v, dv);
-        } else {
-            t = spanTexels<Kind>(src, s, x - x0, rampU, rampV);
+    if (x0 < last) {
+        // Texel coordinates of the next window's pixels, for turned or scaled pictures.
+        __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), rampU);
+        __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), rampV);
+        const __m256i du = _mm256_slli_epi32(_mm256_set1_epi32(s.du), 3);
+        const __m256i dv = _mm256_slli_epi32(_mm256_set1_epi32(s.dv), 3);
+        // Each window's texels are read while the window before is blended: the blend's
+        // instructions then find their inputs there, instead of waiting on the loads in the
+        // scheduler's queue and keeping later ones out.
+        __m256i t = Kind == Texel::Apart ? gatherAt(texels, rowStep, u, v) : spanTexels<Kind>(src, s, 0, rampU, rampV);
+        for (int x = x0; x < last; x += 8) {
+            __m256i ahead = t;
+            if (x + 8 < last) {
+                if (Kind == Texel::Apart) {
+                    u = _mm256_add_epi32(u, du);
+                    v = _mm256_add_epi32(v, dv);
+                    ahead = gatherAt(texels, rowStep, u, v);
+                } else {
+                    ahead = spanTexels<Kind>(src, s, x + 8 - x0, rampU, rampV);
+                }
+            }
+            overAt<Tinted, Faded>(row + x, t, tint);
+            t = ahead;
         }
-        overAt<Tinted, Faded>(row + x, t, tint);
     }
     overOnto<Tinted, Faded>(row + last, lastTexels, lastPixels, tint);
 }
