@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -1045,7 +1046,7 @@ public:
                 m_shares = shares;
                 m_open = true;
                 m_nextStrip.store(0);
-                ++m_generation;
+                m_published.store(++m_generation, std::memory_order_release);
             }
             // The workers wake one another (see work): this thread wakes one and starts drawing.
             m_wake[1].notify_one();
@@ -1076,6 +1077,8 @@ private:
     static constexpr int kStripRows = 8;
     // Below this many pixels a frame is drawn on the calling thread: waking workers costs more.
     static constexpr double kParallelWork = 150000;
+    // How long a worker done with a frame looks for the next before it sleeps.
+    static constexpr std::chrono::microseconds kLookAhead{300};
 
     static int defaultThreads() {
         const unsigned int cores = std::thread::hardware_concurrency();
@@ -1104,6 +1107,16 @@ private:
         uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
+            if (!m_stop && m_generation == seen) {
+                // Frames come one after another: a worker that looks for the next one a little
+                // while before it sleeps starts on it without waiting to be woken.
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + kLookAhead;
+                while (m_published.load(std::memory_order_acquire) == seen &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                lock.lock();
+            }
             m_wake[static_cast<size_t>(index)].wait(lock, [&] { return m_stop || m_generation != seen; });
             if (m_stop) return;
             seen = m_generation;
@@ -1146,6 +1159,7 @@ private:
     std::condition_variable m_wake[kMaxThreads];  // per worker (0 unused: the flushing thread)
     std::condition_variable m_done;
     uint64_t m_generation = 0;
+    std::atomic<uint64_t> m_published{0};  // m_generation, for workers looking without the lock
     int m_shares = 1;
     bool m_open = false;  // the frame's strips may still be taken
     int m_active = 0;     // workers drawing strips of the open frame
