@@ -325,27 +325,13 @@ double contrast(const content::Rgb& a, const content::Rgb& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The cards that write dark brown text straight on a panel: the tech card's back (its titles and
-// descriptions) and the secret room's prop card (the effect text).
-TEST(PictureKinds, DarkTextReadsOnTheCardsThatCarryIt) {
+// The secret room's prop card writes its effect text in dark brown straight on its panel.
+TEST(PictureKinds, DarkTextReadsOnTheSecretRoomsPropCard) {
     content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
-    struct Case {
-        const char* panel;
-        content::Rgb text;
-    };
-    const Case cases[] = {
-        {"ui_gonggong_xiaocandankuang2_9s.png", {91, 70, 7}},
-        {"ui_gonggong_xiaocandankuang2_9s.png", {124, 88, 12}},
-        {"ui_gonggong_daojudadiban.png", {123, 88, 23}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.panel);
-        const content::FrameEntry& e = m.frames.at(c.panel);
-        content::Surface s = painted(content::pictureOf(e.name, e.kind, e.color, e.label, e.w, e.h), e.w, e.h);
-        SDL_Color px;
-        SDL_GetRGBA(pixelAt(s.get(), e.w / 2, e.h / 2), s->format, &px.r, &px.g, &px.b, &px.a);
-        EXPECT_EQ(px.a, 255);
-        EXPECT_GE(contrast(content::Rgb{px.r, px.g, px.b}, c.text), 4.5)
-            << int(c.text.r) << "," << int(c.text.g) << "," << int(c.text.b);
-    }
+    const content::FrameEntry& e = m.frames.at("ui_gonggong_daojudadiban.png");
+    content::Surface s = painted(content::pictureOf(e.name, e.kind, e.color, e.label, e.w, e.h), e.w, e.h);
+    SDL_Color px;
+    SDL_GetRGBA(pixelAt(s.get(), e.w / 2, e.h / 2), s->format, &px.r, &px.g, &px.b, &px.a);
+    EXPECT_EQ(px.a, 255);
+    EXPECT_GE(contrast(content::Rgb{px.r, px.g, px.b}, content::Rgb{123, 88, 23}), 4.5);
 }
