@@ -1,7 +1,8 @@
 // Frames of a run on the default, the cave and the forest stage as the game runs them: the run
-// loading's armatures and sheets preloaded first, the generated maps, the null renderer and the hero kept invincible so
-// the run does not end. A world without elements, or a backdrop strip without pictures, fails the
-// benchmark rather than measure a world the game never runs.
+// loading's armatures, sheets and HUD pictures preloaded first, the generated maps, the null
+// renderer and the hero kept invincible so the run does not end. A world without elements, or a
+// backdrop strip without pictures, fails the benchmark rather than measure a world the game never
+// runs.
 //
 // Counters: the world step inside the frame (Box2D's own timing, contacts included), and a bare
 // step of the same world without the contact listener, measured once the frames are done, and
@@ -35,6 +36,7 @@
 #include "run/Perspective.h"
 #include "run/PerspectiveLayer.h"
 #include "run/RandomLayer.h"
+#include "run/RoomUiLayer.h"
 #include "run/RunwayElementsLayer.h"
 #include "run/RushRun.h"
 #include "run/RushRunScene.h"
@@ -68,7 +70,7 @@ public:
         data->setIsTaskMode(false);
         m_harness->runScene(Scene::create());  // the loading screen's place while the preload runs
         if (!preload(LoadingScene::runArmatureList(stage, data->getCurrentRole(), data->getCurrentPet())) ||
-            !preload(LoadingScene::runTextureList(stage))) {
+            !preload(LoadingScene::runTextureList(stage)) || !preload(RoomUiLayer::preloadPictures())) {
             fail("the run's preload did not finish");
             return;
         }

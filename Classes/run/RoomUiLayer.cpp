@@ -238,6 +238,8 @@ std::vector<std::string> RoomUiLayer::preloadPictures() {
     for (const char* loose : {"loading/new_cloud.png", "texiao/combo.png", "dialog/ui_gonggong_youxiing_fuhuoguangquan_1.png",
                               "fonts/distancenum.png", "fonts/coinnum.png"})
         pictures.push_back(loose);
+    // The run's toasts (a prop taken, a pet met) load their sheet with the first one, mid-run.
+    pictures.push_back("ui/gameTips/gameTips.png");
     return pictures;
 }
 
