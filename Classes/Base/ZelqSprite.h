@@ -43,7 +43,7 @@ public:
     int getKind() const { return m_kind; }
     engine::Node* getInnerNode() const { return m_inner; }
 
-    ZelqSprite() = default;
+    ZelqSprite() { m_ownContentSize = true; }
 
 protected:
     bool initWithInner(engine::Node* inner, int kind, bool hitByPosition);

@@ -230,7 +230,7 @@ float alignFactor(TextVAlignment a) {
 
 // ---- Label ----
 
-Label::Label() = default;
+Label::Label() { m_ownContentSize = true; }
 Label::~Label() = default;
 
 bool Label::init() {

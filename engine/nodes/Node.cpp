@@ -60,6 +60,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->retain();
     child->m_tag = tag;
     child->m_parent = this;
+    child->markWorldDirty();
     insertChild(child, localZOrder);
     if (m_running) {
         child->onEnter();
@@ -125,6 +126,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     if (it != m_children.end()) {
         m_children.erase(it);
         child->m_parent = nullptr;
+        child->markWorldDirty();
         child->release();  // the parent's reference
     }
     child->release();
@@ -168,29 +170,23 @@ void Node::setLocalZOrder(int localZOrder) {
 
 void Node::setPosition(const Vec2& position) {
     m_position = position;
-    m_transformDirty = true;
+    transformChanged();
 }
 void Node::setAnchorPoint(const Vec2& anchor) {
     m_anchorPoint = anchor;
-    m_transformDirty = true;
+    transformChanged();
 }
 void Node::ignoreAnchorPointForPosition(bool ignore) {
     m_ignoreAnchor = ignore;
-    m_transformDirty = true;
+    transformChanged();
 }
 void Node::setContentSize(const Size& size) {
     m_contentSize = size;
-    m_transformDirty = true;
+    transformChanged();
 }
 
-Vec2 Node::getAnchorPointInPoints() const {
-    const Size& size = getContentSize();
-    return {m_anchorPoint.x * size.width, m_anchorPoint.y * size.height};
-}
-
-const AffineTransform& Node::getNodeToParentTransform() const {
+const AffineTransform& Node::rebuildTransform() const {
     const Vec2 anchor = getAnchorPointInPoints();
-    if (!m_transformDirty && anchor == m_transformAnchor) return m_transform;
     float x = m_position.x, y = m_position.y;
     if (m_ignoreAnchor) {
         x += anchor.x;
@@ -219,9 +215,19 @@ const AffineTransform& Node::getNodeToParentTransform() const {
     return m_transform;
 }
 
+void Node::markWorldDirty() const {
+    m_worldDirty = true;
+    for (const Node* child : m_children)
+        if (!child->m_worldDirty) child->markWorldDirty();
+}
+
 const AffineTransform& Node::getNodeToWorldTransform() const {
+    if (!m_worldDirty) return m_parent ? m_worldTransform : m_transform;
     const AffineTransform& local = getNodeToParentTransform();
-    if (!m_parent) return local;
+    if (!m_parent) {
+        m_worldDirty = m_ownContentSize;
+        return local;
+    }
     const AffineTransform& parent = m_parent->getNodeToWorldTransform();
     if (m_worldLocalStamp != m_transformStamp || m_worldParentStamp != m_parent->worldStamp()) {
         m_worldTransform = parent * local;
@@ -229,6 +235,7 @@ const AffineTransform& Node::getNodeToWorldTransform() const {
         m_worldParentStamp = m_parent->worldStamp();
         m_worldStamp = ++g_transformStamp;
     }
+    m_worldDirty = m_ownContentSize || m_parent->m_worldDirty;
     return m_worldTransform;
 }
 
@@ -244,13 +251,13 @@ const AffineTransform& Node::getWorldToNodeTransform() const {
 void Node::setAdditionalTransform(const AffineTransform& transform) {
     m_additionalTransform = transform;
     m_useAdditionalTransform = true;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 void Node::clearAdditionalTransform() {
     m_additionalTransform = AffineTransform();
     m_useAdditionalTransform = false;
-    m_transformDirty = true;
+    transformChanged();
 }
 
 Rect Node::getBoundingBox() const {
@@ -390,13 +397,64 @@ size_t Node::getNumberOfRunningActions() const { return getActionManager()->getN
 
 // ---- drawing ----
 
+namespace {
+
+// Whether a rectangle in a node's space may show on the screen (the design rectangle, with a unit
+// of margin so rounding never passes over a picture touching an edge). A node neither turned nor
+// sheared maps the rectangle straight to the screen; otherwise the screen is taken into the
+// node's space once, as the box around its outline (which passes over less).
+class ScreenInNode {
+public:
+    explicit ScreenInNode(const AffineTransform& nodeToScreen)
+        : m_t(nodeToScreen), m_straight(nodeToScreen.b == 0.0f && nodeToScreen.c == 0.0f) {}
+
+    bool mayShow(const Rect& r) {
+        if (!m_known) {
+            m_known = true;
+            m_screen = Director::getInstance()->getVisibleSize();
+            if (!m_straight && m_t.a * m_t.d - m_t.b * m_t.c != 0.0f)
+                m_inNode = m_t.inverse().applyToRect(Rect(-1.0f, -1.0f, m_screen.width + 2.0f, m_screen.height + 2.0f));
+        }
+        if (!m_straight) return m_inNode.size.width <= 0.0f || r.intersectsRect(m_inNode);
+        const float x0 = m_t.a * r.getMinX() + m_t.tx, x1 = m_t.a * r.getMaxX() + m_t.tx;
+        const float y0 = m_t.d * r.getMinY() + m_t.ty, y1 = m_t.d * r.getMaxY() + m_t.ty;
+        return std::max(x0, x1) >= -1.0f && std::min(x0, x1) <= m_screen.width + 1.0f && std::max(y0, y1) >= -1.0f &&
+               std::min(y0, y1) <= m_screen.height + 1.0f;
+    }
+
+private:
+    const AffineTransform& m_t;
+    const bool m_straight;
+    bool m_known = false;
+    Size m_screen;
+    Rect m_inNode;  // empty for a node squashed flat, which passes nothing over
+};
+
+}  // namespace
+
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!m_visible) return;
     const AffineTransform transform = parentTransform * getNodeToParentTransform();
+    ScreenInNode screen(transform);
+    const auto visitChild = [&](Node* child) {
+        if (child->m_drawsInRect && child->m_visible && child->m_children.empty() &&
+            !screen.mayShow(child->drawnBounds()))
+            return;
+        child->visit(renderer, transform);
+    };
     size_t i = 0;
-    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) m_children[i]->visit(renderer, transform);
+    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) visitChild(m_children[i]);
     draw(renderer, transform);
-    for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, transform);
+    for (; i < m_children.size(); ++i) visitChild(m_children[i]);
+}
+
+const Rect& Node::drawnBounds() const {
+    const AffineTransform& local = getNodeToParentTransform();
+    if (m_drawnBoundsStamp != m_transformStamp) {
+        m_drawnBounds = local.applyToRect(drawnRect());
+        m_drawnBoundsStamp = m_transformStamp;
+    }
+    return m_drawnBounds;
 }
 
 }  // namespace engine

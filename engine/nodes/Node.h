@@ -61,17 +61,22 @@ public:
     float getPositionY() const { return m_position.y; }
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return m_anchorPoint; }
-    Vec2 getAnchorPointInPoints() const;
+    Vec2 getAnchorPointInPoints() const {
+        const Size& size = getContentSize();
+        return {m_anchorPoint.x * size.width, m_anchorPoint.y * size.height};
+    }
     // When set, the position places the lower-left corner instead of the anchor (layers default to it).
     void ignoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchor; }
     virtual void setContentSize(const Size& size);
+    // A subclass whose size changes without setContentSize (its own getContentSize, or writing
+    // m_contentSize itself) sets m_ownContentSize.
     virtual const Size& getContentSize() const { return m_contentSize; }
     virtual void setScale(float scale) { setScale(scale, scale); }
     void setScale(float scaleX, float scaleY) {
         m_scaleX = scaleX;
         m_scaleY = scaleY;
-        m_transformDirty = true;
+        transformChanged();
     }
     virtual void setScaleX(float scaleX) { setScale(scaleX, m_scaleY); }
     virtual void setScaleY(float scaleY) { setScale(m_scaleX, scaleY); }
@@ -81,16 +86,16 @@ public:
     // Degrees, clockwise.
     virtual void setRotation(float degrees) {
         m_rotation = degrees;
-        m_transformDirty = true;
+        transformChanged();
     }
     float getRotation() const { return m_rotation; }
     void setSkewX(float degrees) {
         m_skewX = degrees;
-        m_transformDirty = true;
+        transformChanged();
     }
     void setSkewY(float degrees) {
         m_skewY = degrees;
-        m_transformDirty = true;
+        transformChanged();
     }
     float getSkewX() const { return m_skewX; }
     float getSkewY() const { return m_skewY; }
@@ -100,8 +105,16 @@ public:
     // Transforms. The additional transform applies in the node's own space before the node's
     // transform, for drawing and for point conversion alike. Both are cached: the local one until
     // a geometry setter runs or the anchor in points moves (a content size that a subclass
-    // changes by itself), the world one until the local one or an ancestor's changes.
-    const AffineTransform& getNodeToParentTransform() const;
+    // changes by itself), the world one until the local one or an ancestor's changes. A setter
+    // marks the world transforms below it stale, so a world transform whose chain has not changed
+    // is returned without walking up; under a node that works out its own size the chain is
+    // checked level by level instead.
+    const AffineTransform& getNodeToParentTransform() const {
+        // A zero anchor stays at the origin whatever the content size.
+        const bool anchorKept = (m_anchorPoint.x == 0.0f && m_anchorPoint.y == 0.0f) ||
+                                getAnchorPointInPoints() == m_transformAnchor;
+        return !m_transformDirty && anchorKept ? m_transform : rebuildTransform();
+    }
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
     const AffineTransform& getNodeToWorldTransform() const;
     const AffineTransform& getWorldToNodeTransform() const;
@@ -196,7 +209,9 @@ public:
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;
 
-    // Drawing: visit draws children with negative z, then the node, then the rest.
+    // Drawing: visit draws children with negative z, then the node, then the rest. A child that
+    // draws only within its drawn rectangle and has no children of its own is passed over when
+    // that rectangle lies wholly off the screen (the design rectangle).
     virtual void visit(Renderer* renderer, const AffineTransform& parentTransform);
     virtual void draw(Renderer* renderer, const AffineTransform& transform) {}
 
@@ -209,7 +224,20 @@ public:
 
 protected:
     void insertChild(Node* child, int localZOrder);
+    const AffineTransform& rebuildTransform() const;
+    // After any change to the local transform: it is rebuilt when next asked for, and the world
+    // transforms of the subtree are checked again.
+    void transformChanged() {
+        m_transformDirty = true;
+        if (!m_worldDirty) markWorldDirty();
+    }
+    void markWorldDirty() const;
     void detachChild(Node* child, size_t index, bool cleanup);
+    // What the node's own drawing covers, in its space; read only when m_drawsInRect is set. It
+    // must change only along with the local transform (a new content size does that).
+    virtual Rect drawnRect() const { return Rect(0, 0, getContentSize().width, getContentSize().height); }
+    // drawnRect() in the parent's space, rebuilt with the local transform.
+    const Rect& drawnBounds() const;
 
     std::vector<Node*> m_children;
     Node* m_parent = nullptr;
@@ -241,6 +269,18 @@ protected:
     mutable unsigned long m_worldInverseStamp = 0;
     // The stamp of the world transform last returned (a root's world transform is its local one).
     unsigned long worldStamp() const { return m_parent ? m_worldStamp : m_transformStamp; }
+    // Clear while the world transform is known to be current: only under a clear parent, never for
+    // a node that works out its own size. Set whenever the node's or an ancestor's local transform
+    // changes or the node moves to another parent; set on a node means set on all below it.
+    mutable bool m_worldDirty = true;
+    // Set by classes whose content size follows their text or an inner node (getContentSize is
+    // their own), so their anchor may move without a setter.
+    bool m_ownContentSize = false;
+    // Set by nodes that draw nothing outside drawnRect(), so a parent may pass them over off screen.
+    bool m_drawsInRect = false;
+    // drawnRect() in the parent's space, for the local transform of stamp m_drawnBoundsStamp.
+    mutable Rect m_drawnBounds;
+    mutable unsigned long m_drawnBoundsStamp = 0;
     bool m_visible = true;
     uint8_t m_opacity = 255;
     Color3B m_color;

@@ -29,6 +29,8 @@ struct TextureMapping {
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) { return createWithInit<ProgressTimer>(sprite); }
 
+ProgressTimer::ProgressTimer() { m_ownContentSize = true; }
+
 ProgressTimer::~ProgressTimer() {
     if (m_sprite) m_sprite->release();
 }

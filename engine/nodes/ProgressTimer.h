@@ -39,7 +39,7 @@ public:
     const Size& getContentSize() const override;
     void draw(Renderer* renderer, const AffineTransform& transform) override;
 
-    ProgressTimer() = default;
+    ProgressTimer();
 
 private:
     void drawBar(Renderer* renderer, const AffineTransform& transform);

@@ -15,7 +15,7 @@ RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t 
     return element;
 }
 
-RichText::RichText() = default;
+RichText::RichText() { m_ownContentSize = true; }
 RichText::~RichText() = default;
 
 RichText* RichText::create() { return createWithInit<RichText>(); }

@@ -53,6 +53,8 @@ Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
     return nullptr;
 }
 
+Sprite::Sprite() { m_drawsInRect = true; }
+
 Sprite::~Sprite() {
     if (m_texture) m_texture->release();
 }
@@ -136,16 +138,20 @@ void Sprite::setDisplayFrameObject(Ref* frame) {
 
 Ref* Sprite::getDisplayFrameObject() const { return getSpriteFrame(); }
 
-void Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
-    if (!m_texture || m_rect.size.width <= 0 || m_rect.size.height <= 0) return;
+Rect Sprite::drawnRect() const {
     const Size& size = getContentSize();
-    TextureQuad quad;
-    quad.texture = m_texture;
-    quad.textureRect = m_rect;
     // A flip mirrors the whole content, trimming offset included.
     const float x = m_flippedX ? size.width - m_drawOffset.x - m_rect.size.width : m_drawOffset.x;
     const float y = m_flippedY ? size.height - m_drawOffset.y - m_rect.size.height : m_drawOffset.y;
-    quad.rect = Rect(x, y, m_rect.size.width, m_rect.size.height);
+    return Rect(x, y, m_rect.size.width, m_rect.size.height);
+}
+
+void Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
+    if (!m_texture || m_rect.size.width <= 0 || m_rect.size.height <= 0) return;
+    TextureQuad quad;
+    quad.texture = m_texture;
+    quad.textureRect = m_rect;
+    quad.rect = Sprite::drawnRect();
     quad.transform = transform;
     quad.color = Color4B(getDisplayedColor(), getDisplayedOpacity());
     quad.blend = m_blend;

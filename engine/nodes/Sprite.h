@@ -50,8 +50,15 @@ public:
     // Where the drawn rectangle sits in the content (non-zero for trimmed frames).
     const Vec2& getOffsetPosition() const { return m_drawOffset; }
 
-    void setFlippedX(bool flipped) { m_flippedX = flipped; }
-    void setFlippedY(bool flipped) { m_flippedY = flipped; }
+    // A flip moves a trimmed picture within the content, so the drawn bounds are rebuilt.
+    void setFlippedX(bool flipped) {
+        m_flippedX = flipped;
+        transformChanged();
+    }
+    void setFlippedY(bool flipped) {
+        m_flippedY = flipped;
+        transformChanged();
+    }
     bool isFlippedX() const { return m_flippedX; }
     bool isFlippedY() const { return m_flippedY; }
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
@@ -66,7 +73,10 @@ public:
     void setDisplayFrameObject(Ref* frame) override;
     Ref* getDisplayFrameObject() const override;
 
-    Sprite() = default;
+    Sprite();
+
+protected:
+    Rect drawnRect() const override;
 
 private:
     void useTexture(Texture2D* texture);

@@ -113,7 +113,7 @@ public:
     void pause() override;
     void visit(Renderer* renderer, const AffineTransform& parentTransform) override;
 
-    ScrollView() = default;
+    ScrollView();
 
 protected:
     // Brings the container back within its bounds when it is outside them.

@@ -191,8 +191,10 @@ TEST(Node, AdditionalTransformAppliesToPointConversion) {
 }
 
 // A node whose content size changes without the setter, as text nodes lay themselves out.
+// Changes its size without the setter, as a label does, so it says so.
 class SelfSizing : public Node {
 public:
+    SelfSizing() { m_ownContentSize = true; }
     static SelfSizing* create() { return createWithInit<SelfSizing>(); }
     void growTo(const Size& size) { m_contentSize = size; }
 };

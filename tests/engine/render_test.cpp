@@ -955,6 +955,83 @@ TEST(SpriteGeometry, TrimmedFrameSitsInItsOriginalSizeAndFlipsMirrorIt) {
     EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 5, 6));
 }
 
+// A leaf sprite wholly off the screen is passed over by its parent's visit; one reaching onto it,
+// or one with children, is drawn. The parent's transform (moved, scaled, turned) decides.
+TEST(SpriteGeometry, ParentsPassOverLeafSpritesWhollyOffTheScreen) {
+    engine::testing::Harness harness;
+    struct Case {
+        const char* what;
+        Vec2 parentAt;
+        float parentScale;
+        float parentRotation;
+        Vec2 spriteAt;  // lower-left corner of the 20 x 20 sprite in the parent
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"inside", {0, 0}, 1, 0, {100, 100}, true},
+        {"reaching in from the left", {0, 0}, 1, 0, {-19, 100}, true},
+        {"left of the screen", {0, 0}, 1, 0, {-25, 100}, false},
+        {"right of the screen", {0, 0}, 1, 0, {1285, 100}, false},
+        {"above the screen", {0, 0}, 1, 0, {100, 725}, false},
+        {"below the screen", {0, 0}, 1, 0, {100, -25}, false},
+        {"brought in by the parent's position", {-2000, 0}, 1, 0, {2100, 100}, true},
+        {"taken out by the parent's position", {2000, 0}, 1, 0, {100, 100}, false},
+        {"brought in by the parent's scale", {0, 0}, 0.5f, 0, {2400, 100}, true},
+        {"taken out by the parent's scale", {0, 0}, 4, 0, {400, 100}, false},
+        // Turned a quarter clockwise about its origin at (640, 360): parent x runs down the screen.
+        {"brought in by the parent's turn", {640, 360}, 1, 90, {300, -10}, true},
+        {"taken out by the parent's turn", {640, 360}, 1, 90, {600, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* parent = Node::create();
+        parent->setPosition(c.parentAt);
+        parent->setScale(c.parentScale);
+        parent->setRotation(c.parentRotation);
+        Sprite* sprite = Sprite::createWithTexture(solidTexture(20, 20, kWhite));
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(c.spriteAt);
+        parent->addChild(sprite);
+        RecordingRenderer recorder;
+        parent->visit(&recorder, AffineTransform::IDENTITY);
+        EXPECT_EQ(recorder.quads.size(), c.drawn ? 1u : 0u);
+    }
+}
+
+// What is passed over follows the sprite: a move, a new frame and a flip of a trimmed frame bring
+// it back, and a sprite with children is always visited.
+TEST(SpriteGeometry, APassedOverSpriteComesBackWhenItReachesTheScreen) {
+    engine::testing::Harness harness;
+    Node* parent = Node::create();
+    Texture2D* texture = solidTexture(64, 64, kWhite);
+    // A 10 x 10 cut drawn at the right end of a 200 x 10 original: x 190 to 200 in the content.
+    SpriteFrame* trimmed = SpriteFrame::createWithTexture(texture, Rect(0, 0, 10, 10), false, Vec2(95, 0), Size(200, 10));
+    Sprite* sprite = Sprite::createWithSpriteFrame(trimmed);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(-195, 100);  // the cut at x -5 to 5
+    parent->addChild(sprite);
+    const auto drawn = [&] {
+        RecordingRenderer recorder;
+        parent->visit(&recorder, AffineTransform::IDENTITY);
+        return recorder.quads.size();
+    };
+    EXPECT_EQ(drawn(), 1u);
+    sprite->setFlippedX(true);  // the cut moves to x -195 to -185
+    EXPECT_EQ(drawn(), 0u);
+    sprite->setFlippedX(false);
+    EXPECT_EQ(drawn(), 1u);
+    sprite->setPosition(-300, 100);
+    EXPECT_EQ(drawn(), 0u);
+    // Centred in a 600-wide original: the cut at x -5 to 5 again.
+    sprite->setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 10, 10), false, Vec2(0, 0), Size(600, 10)));
+    EXPECT_EQ(drawn(), 1u);
+    sprite->setPosition(-2000, 100);
+    Sprite* child = Sprite::createWithTexture(solidTexture(4, 4, kWhite));
+    child->setPosition(2100, 10);
+    sprite->addChild(child);
+    EXPECT_EQ(drawn(), 2u);  // the sprite's own quad, off the screen, and its child's on it
+}
+
 TEST(SpriteGeometry, AnimateShowsFramesThroughFrameDisplay) {
     engine::testing::Harness harness;
     Texture2D* texture = solidTexture(40, 10, kWhite);
