@@ -240,6 +240,24 @@ std::vector<std::string> RoomUiLayer::preloadPictures() {
         pictures.push_back(loose);
     // The run's toasts (a prop taken, a pet met) load their sheet with the first one, mid-run.
     pictures.push_back("ui/gameTips/gameTips.png");
+    // What the run shows first in one of its frames (the countdown, the barriers' shadows, the
+    // power-up bars, the tutorial's bubbles, the halos, the finish line and the
+    // result dialog): decoded here, that frame finds them ready.
+    for (const char* shown :
+         {"texiao/go_03.png", "texiao/go_02.png", "texiao/go_01.png", "texiao/go_00.png",
+          "role/barrier/barrier_shadow_short.png", "role/barrier/barrier_shadow_tall.png",
+          "dialog/resultdialog/ui_gonggong_huangtiao-1.png", "dialog/resultdialog/ui_gonggong_huangtiao-2.png",
+          "ui/guide/ui_gonggong_yindaokuang.png", "ui/guide/ui_gonggong_yindaoshou.png",
+          "dialog/ui_gonggong_youxiing_fuhuoguangquan_2.png", "dialog/ui_gonggong_youxiing_fuhuoguangquan_3.png",
+          "ui/new_res/finish_line.png", "dialog/resultdialog/ui_gonggong_yidacheng.png",
+          "dialog/ui_tiaozhanshenglijiemian_tiaozhanshengli_dikuangnew.png", "dialog/ui_gonggong_caidaizhengti.png",
+          "dialog/resultdialog/ui_gonggong_benpaojieshu.png", "dialog/resultdialog/ui_gonggong_bzuijiachengji.png",
+          "dialog/resultdialog/ui_gonggong_tiaozhanshengli_guang_1.png",
+          "dialog/resultdialog/ui_gonggong_tiaozhanshengli_guang_2.png",
+          "dialog/resultdialog/ui_gonggong_tiaozhanshengli_guang_3.png",
+          "dialog/resultdialog/wenzi_gameresult_back.png", "dialog/resultdialog/wenzi_gameresult_share.png",
+          "dialog/loseeff.png"})
+        pictures.push_back(shown);
     return pictures;
 }
 

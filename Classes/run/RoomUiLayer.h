@@ -64,7 +64,8 @@ public:
     static void loadResource();
     static void removeResource();
     // The pictures the HUD shows from its first frames (its sheets' pictures, the loose ones and
-    // its bitmap fonts'), for the run's loading batch to decode in the background.
+    // its bitmap fonts'), and those the run's actors and dialogs show first during the run, for
+    // the run's loading batch to decode in the background.
     static std::vector<std::string> preloadPictures();
 
     // Pause and resume.

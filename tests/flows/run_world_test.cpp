@@ -1,6 +1,7 @@
 // One run on the default stage, frame by frame: the order of the run's three per-frame updates
 // and what each computes, segments spawned onto the element layer as the hero advances, the
-// sweep of elements left behind, pausing, and the way in through the loading scene.
+// sweep of elements left behind, pausing, and the way in through the loading scene, after which
+// the run's first seconds decode no picture.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -415,6 +416,10 @@ TEST_F(RunWorld, ThroughTheLoadingSceneTheRunReachesItsHero) {
     }
     ASSERT_NE(run, nullptr) << "the loading scene never asked for the run";
     m_harness->step(60);
+    // The loading decoded what the run's first seconds show (the rest of the countdown, the first
+    // barriers): no picture is read in a run frame. Counted once the loading scene's own pictures
+    // are gone.
+    const size_t pictures = TextureCache::getInstance()->getTextureCount();
     ASSERT_NE(run->rushRun(), nullptr);
     Player* hero = run->rushRun()->m_player;
     ASSERT_NE(hero, nullptr);
@@ -428,6 +433,7 @@ TEST_F(RunWorld, ThroughTheLoadingSceneTheRunReachesItsHero) {
     EXPECT_GT(data->getPlayerDistance(), 0.0f);
     EXPECT_NEAR(data->getPlayerDistance(), run->rushRun()->playerDistance() / 32.0f - 9.5f, 0.5f);
     EXPECT_FALSE(run->rushRun()->getElementsLayer()->elements("Coin").empty());
+    EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), pictures);
     EXPECT_TRUE(Director::getInstance()->getScheduler()->isUpdateScheduled(static_cast<void*>(run->rushRun())));
 }
 
