@@ -83,9 +83,11 @@ const std::vector<std::string>& GameResultDialog::hubPackages() {
 bool GameResultDialog::init() {
     ZelqData::getInstance()->setIsneedPlayerEffects(true);
 
-    // The way back to the hub is short once its animations are in.
-    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("ui/npc/npc.png", "ui/npc/npc.plist",
-                                                                    "ui/npc/npc.xml");
+    // The way back to the hub is short once its animations are in. The hub's loading registered
+    // them; they are read again, in this frame, only when something dropped them since.
+    engine::ArmatureDataManager* armatures = engine::ArmatureDataManager::getInstance();
+    if (!armatures->isSkeletonLoaded("ui/npc/npc.xml"))
+        armatures->addArmatureFileInfo("ui/npc/npc.png", "ui/npc/npc.plist", "ui/npc/npc.xml");
     engine::WeakRef<GameResultDialog> self(this);
     Tools::getInstance()->addResoure(hubPackages(), [self](int percent, bool done) {
         GameResultDialog* dialog = self.get();

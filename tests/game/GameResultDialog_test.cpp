@@ -1,13 +1,14 @@
 // GameResultDialog: the fields it reads from a run result (any text, well formed or not), the
 // reveal sequence with and without diamonds, the tap that skips the rolling, the stored best
 // score, the finished-run counters, the task-mode bookkeeping, and the back button that waits
-// for the hub preload and acts once.
+// for the hub preload and acts once, and the hub's animations it makes sure of.
 #include <gtest/gtest.h>
 
 #include "Base/StoreKey.h"
 #include "Base/TaskModel.h"
 #include "Base/Tools.h"
 #include "RunDialogsTestSupport.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scene.h"
 
@@ -255,4 +256,23 @@ TEST_F(GameResultDialogTest, BackDoesNothingBeforeThePreloadOrOutsideARun) {
     // The result dialog changes nothing of the profile.
     EXPECT_EQ(user()->m_gold, 0);
     EXPECT_EQ(user()->m_diamond, 0);
+}
+
+TEST_F(GameResultDialogTest, TheHubsAnimationsAreThereWhetherTheHubsLoadingKeptThemOrNot) {
+    ArmatureDataManager* armatures = ArmatureDataManager::getInstance();
+    const std::string skeleton = "ui/npc/npc.xml";
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        if (kept)
+            ASSERT_TRUE(armatures->addArmatureFileInfo("ui/npc/npc.png", "ui/npc/npc.plist", skeleton));
+        else
+            armatures->removeArmatureFileInfo(skeleton);
+        GameResultDialog* dialog = openResult(result(1, 1, 0));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(armatures->isSkeletonLoaded(skeleton));
+        EXPECT_NE(armatures->getArmatureData("npv_sdn"), nullptr);
+        dialog->removeFromParent();
+        harness().step();
+    }
+    armatures->removeArmatureFileInfo(skeleton);
 }
