@@ -22,7 +22,7 @@ struct SDL_Window;
 
 namespace engine {
 
-class OffscreenQueue;
+class OffscreenRasterizer;
 
 class SdlRenderer : public Renderer {
 public:
@@ -100,7 +100,7 @@ private:
     bool m_inFrame = false;
     bool m_clipEmpty = false;
     PixelBox m_clipBox;  // offscreen: the clip in force, within the target
-    std::unique_ptr<OffscreenQueue> m_queue;  // offscreen: the frame's draws, run when its pixels are wanted
+    std::unique_ptr<OffscreenRasterizer> m_rasterizer;  // offscreen: the frame's draws, run when its pixels are wanted
     bool m_ownsVideo = false;
     // Textures' back-end data check this to know whether their SDL textures still exist.
     std::shared_ptr<SDL_Renderer*> m_alive;
