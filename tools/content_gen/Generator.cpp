@@ -126,7 +126,7 @@ std::vector<OutputFile> makeSheet(const Manifest& m, const SheetEntry& sheet, Fo
                                   const PaintOptions& options) {
     std::vector<Box> boxes;
     for (const FrameEntry* f : m.framesOf(sheet.name))
-        boxes.push_back({f->name, pictureOf(f->name, f->kind, f->color, f->label, f->w, f->h), f->w, f->h});
+        boxes.push_back({f->name, pictureOf(*f), f->w, f->h});
     Atlas atlas = buildAtlas(boxes, fonts, options, sheet.src.file + ": sheet \"" + sheet.name + "\"", leafOf(sheet.name));
     return {{sheet.name, toBytes(jsonText(sheetJson(sheet.texture, atlas, boxes)))},
             {joinPath(dirOf(sheet.name), sheet.texture), encodePng(atlas.picture.get())}};
@@ -135,7 +135,7 @@ std::vector<OutputFile> makeSheet(const Manifest& m, const SheetEntry& sheet, Fo
 std::vector<OutputFile> makeImage(const ImageEntry& e, FontCache& fonts, const PaintOptions& options) {
     bool jpeg = e.name.size() >= 4 && e.name.compare(e.name.size() - 4, 4, ".jpg") == 0;
     Surface s = makeSurface(e.w, e.h);
-    Picture p = pictureOf(e.name, e.kind, e.color, e.label, e.w, e.h);
+    Picture p = pictureOf(e);
     p.square = jpeg;
     paint(s.get(), p, fonts, options);
     return {{e.name, jpeg ? encodeJpeg(s.get()) : encodePng(s.get())}};

@@ -139,10 +139,11 @@ private:
 bool same(const SheetEntry& a, const SheetEntry& b) { return a.texture == b.texture; }
 bool same(const FrameEntry& a, const FrameEntry& b) {
     return a.sheet == b.sheet && a.w == b.w && a.h == b.h && a.color == b.color && a.label == b.label &&
-           a.kind == b.kind;
+           a.kind == b.kind && a.words == b.words && a.hollow == b.hollow;
 }
 bool same(const ImageEntry& a, const ImageEntry& b) {
-    return a.w == b.w && a.h == b.h && a.color == b.color && a.label == b.label && a.kind == b.kind;
+    return a.w == b.w && a.h == b.h && a.color == b.color && a.label == b.label && a.kind == b.kind &&
+           a.words == b.words && a.hollow == b.hollow;
 }
 bool same(const BoneEntry& a, const BoneEntry& b) {
     return a.name == b.name && a.parent == b.parent && a.childArmature == b.childArmature &&
@@ -245,6 +246,44 @@ std::string kindOf(const Node& n) {
     return k;
 }
 
+// The optional "words" of a picture: [{"text": "Life", "box": [x, y, w, h]}, ...], each box
+// inside the picture.
+std::vector<Words> wordsOf(const Node& n, int w, int h) {
+    std::vector<Words> out;
+    for (const Node& item : n.array("words")) {
+        item.requireObject();
+        item.allowOnly({"text", "box"});
+        Words words;
+        words.text = item.str("text");
+        if (words.text.empty()) item.fail("\"text\" must not be empty");
+        const Json::Value& box = item.value()["box"];
+        auto pixels = [](const Json::Value& v) {
+            return v.isIntegral() && !v.isBool() && v.asInt64() >= 0 && v.asInt64() <= kMaxPictureSide;
+        };
+        if (!box.isArray() || box.size() != 4 || !std::all_of(box.begin(), box.end(), pixels))
+            item.fail("\"box\" must be [x, y, w, h] in whole pixels");
+        words.x = box[0].asInt(), words.y = box[1].asInt(), words.w = box[2].asInt(), words.h = box[3].asInt();
+        if (words.w < 1 || words.h < 1 || words.x + words.w > w || words.y + words.h > h)
+            item.fail("\"box\" must lie inside the " + std::to_string(w) + "x" + std::to_string(h) + " picture");
+        out.push_back(std::move(words));
+    }
+    return out;
+}
+
+// The optional "hollow" of a picture: [x, y, r].
+Hollow hollowOf(const Node& n) {
+    Hollow out;
+    if (!n.has("hollow")) return out;
+    const Json::Value& v = n.value()["hollow"];
+    if (!v.isArray() || v.size() != 3 ||
+        std::any_of(v.begin(), v.end(), [](const Json::Value& x) { return !x.isNumeric() || x.isBool(); }) ||
+        !(v[2].asDouble() > 0) || !std::isfinite(v[0].asDouble()) || !std::isfinite(v[1].asDouble()) ||
+        !std::isfinite(v[2].asDouble()))
+        n.fail("\"hollow\" must be [x, y, r] with a radius above 0");
+    out.x = v[0].asDouble(), out.y = v[1].asDouble(), out.r = v[2].asDouble();
+    return out;
+}
+
 void readSheet(Manifest& m, const Node& n) {
     n.requireObject();
     n.allowOnly({"name", "texture", "provisional", "frames"});
@@ -272,7 +311,7 @@ void readSheet(Manifest& m, const Node& n) {
 
     for (const Node& f : n.array("frames")) {
         f.requireObject();
-        f.allowOnly({"name", "w", "h", "color", "label", "kind", "provisional"});
+        f.allowOnly({"name", "w", "h", "color", "label", "kind", "words", "hollow", "provisional"});
         FrameEntry e;
         e.name = f.str("name");
         if (e.name.empty()) f.fail("a frame name must not be empty");
@@ -282,6 +321,8 @@ void readSheet(Manifest& m, const Node& n) {
         e.color = f.optColor("color", colorForName(e.name));
         e.label = f.optStr("label", "");
         e.kind = kindOf(f);
+        e.words = wordsOf(f, e.w, e.h);
+        e.hollow = hollowOf(f);
         e.src = {n.file(), f.optBool("provisional", s.src.provisional)};
         addEntry(m.frames, std::move(e), "frame");
     }
@@ -289,7 +330,7 @@ void readSheet(Manifest& m, const Node& n) {
 
 void readImage(Manifest& m, const Node& n) {
     n.requireObject();
-    n.allowOnly({"name", "w", "h", "color", "label", "kind", "provisional"});
+    n.allowOnly({"name", "w", "h", "color", "label", "kind", "words", "hollow", "provisional"});
     ImageEntry e;
     e.name = n.resourceName("name");
     if (!endsWith(e.name, ".png") && !endsWith(e.name, ".jpg"))
@@ -299,6 +340,8 @@ void readImage(Manifest& m, const Node& n) {
     e.color = n.optColor("color", colorForName(e.name));
     e.label = n.optStr("label", "");
     e.kind = kindOf(n);
+    e.words = wordsOf(n, e.w, e.h);
+    e.hollow = hollowOf(n);
     e.src = {n.file(), n.optBool("provisional", false)};
     addEntry(m.images, std::move(e), "image");
 }

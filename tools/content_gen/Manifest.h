@@ -31,6 +31,21 @@ struct SheetEntry {
     Source src;           // provisional only when every declaration is
 };
 
+// Words written on a picture of any kind, as large as their box allows. The box is in the
+// picture's pixels, from its top-left corner.
+struct Words {
+    std::string text;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Words& o) const { return text == o.text && x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
+// A disc cut out of a picture, so what lies under it shows (a plate beside a head): centre in
+// the picture's pixels from its top-left corner, possibly outside it. A radius of 0 cuts nothing.
+struct Hollow {
+    double x = 0, y = 0, r = 0;
+    bool operator==(const Hollow& o) const { return x == o.x && y == o.y && r == o.r; }
+};
+
 struct FrameEntry {
     std::string name;   // "btn_ok.png"; frame names are global (one sprite-frame cache)
     std::string sheet;  // the sheet it lives in
@@ -38,6 +53,8 @@ struct FrameEntry {
     Rgb color;
     std::string label;  // the caption buttons and text pictures show; "" for none
     std::string kind;   // what the picture is drawn as; "" to go by the name
+    std::vector<Words> words;
+    Hollow hollow;
     Source src;
 };
 
@@ -47,6 +64,8 @@ struct ImageEntry {
     Rgb color;
     std::string label;
     std::string kind;
+    std::vector<Words> words;
+    Hollow hollow;
     Source src;
 };
 

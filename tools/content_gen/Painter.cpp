@@ -73,6 +73,18 @@ public:
         for (int i = 0; i < 3; ++i) p[i] = static_cast<Uint8>(std::lround((src[i] * sa + p[i] * da * (1 - sa)) / out));
         p[3] = static_cast<Uint8>(std::lround(out * 255));
     }
+    // Scales the alpha by `keep(x, y)` (0-1) and mixes the colour towards `c` by `tint(x, y)`.
+    void cut(const std::function<double(int, int)>& keep, const std::function<double(int, int)>& tint, const Rgb& c) {
+        for (int y = 0; y < s_->h; ++y)
+            for (int x = 0; x < s_->w; ++x) {
+                Uint8* p = static_cast<Uint8*>(s_->pixels) + y * s_->pitch + x * 4;
+                if (p[3] == 0) continue;
+                const double t = std::clamp(tint(x, y), 0.0, 1.0);
+                const Uint8 to[3] = {c.r, c.g, c.b};
+                for (int i = 0; i < 3; ++i) p[i] = static_cast<Uint8>(std::lround(p[i] + (to[i] - p[i]) * t));
+                p[3] = static_cast<Uint8>(std::lround(p[3] * std::clamp(keep(x, y), 0.0, 1.0)));
+            }
+    }
     void set(int x, int y, const Rgba& c) {
         Uint8* p = static_cast<Uint8*>(s_->pixels) + y * s_->pitch + x * 4;
         p[0] = static_cast<Uint8>(c.r), p[1] = static_cast<Uint8>(c.g), p[2] = static_cast<Uint8>(c.b);
@@ -606,6 +618,16 @@ void paintBuilding(Canvas& c, const Picture& p) {
     c.fill([&](double x, double y) { return roundedBox(x, y, W * 0.66, H * 0.56, W * 0.8, H * 0.7, 2); }, rgba(Rgb{150, 210, 240}));
 }
 
+// Cuts the hollow out of whatever was painted, edging the cut with a dark rim like a plate's.
+void cutHollow(Canvas& c, const Picture& p) {
+    const Hollow& h = p.hollow;
+    if (h.r <= 0) return;
+    const double rim = std::min(c.w(), c.h()) >= 8 ? 2 : 0;
+    auto distance = [&](int x, int y) { return std::hypot(x + 0.5 - h.x, y + 0.5 - h.y) - h.r; };
+    c.cut([&](int x, int y) { return 0.5 + distance(x, y); },
+          [&](int x, int y) { return rim + 0.5 - distance(x, y); }, darker(p.color, 0.45));
+}
+
 bool has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 template <class... T>
 bool hasAny(const std::string& s, T... parts) {
@@ -705,6 +727,19 @@ Picture pictureOf(const std::string& name, const std::string& kind, const Rgb& c
     return p;
 }
 
+namespace {
+template <class Entry>
+Picture pictureOfEntry(const Entry& e) {
+    Picture p = pictureOf(e.name, e.kind, e.color, e.label, e.w, e.h);
+    p.words = e.words;
+    p.hollow = e.hollow;
+    return p;
+}
+}  // namespace
+
+Picture pictureOf(const FrameEntry& e) { return pictureOfEntry(e); }
+Picture pictureOf(const ImageEntry& e) { return pictureOfEntry(e); }
+
 void paint(SDL_Surface* s, const Picture& p, FontCache& fonts, const PaintOptions& options) {
     {
         Canvas c(s);
@@ -741,10 +776,13 @@ void paint(SDL_Surface* s, const Picture& p, FontCache& fonts, const PaintOption
             case Kind::Beast: paintBeast(c, p); break;
             case Kind::Building: paintBuilding(c, p); break;
         }
+        cutHollow(c, p);
     }
     if (p.kind == Kind::Button) paintButtonCaption(s, p, fonts);
     if (p.kind == Kind::Caption)
         drawText(s, fonts, p.caption, 0, 0, s->w, s->h, lighter(p.color, 0.75), darker(p.color, 0.55), 48);
+    for (const Words& w : p.words)
+        drawText(s, fonts, w.text, w.x, w.y, w.w, w.h, lighter(p.color, 0.75), darker(p.color, 0.55), 48);
     if (options.drawNames) drawName(s, fonts, p.name);
 }
 

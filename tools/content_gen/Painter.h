@@ -71,11 +71,16 @@ struct Picture {
     std::uint32_t seed = 0;
     bool square = false;       // JPEG: no transparency, the picture fills its corners
     bool seeThrough = false;   // frames behind other content ("touming", "mengban"): half transparent
+    std::vector<Words> words;  // drawn on every kind
+    Hollow hollow;             // cut out of every kind, with a rim along the cut
 };
 
 // The picture of a manifest entry: its kind ("" or unknown: by the name), colour and caption.
 Picture pictureOf(const std::string& name, const std::string& kind, const Rgb& color, const std::string& caption,
                   int w, int h);
+// The picture of a frame or image entry, with its words and hollow.
+Picture pictureOf(const FrameEntry& e);
+Picture pictureOf(const ImageEntry& e);
 
 struct PaintOptions {
     bool drawNames = false;  // write every picture's name on it (debugging)
