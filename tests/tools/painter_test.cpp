@@ -335,3 +335,25 @@ TEST(PictureKinds, DarkTextReadsOnTheSecretRoomsPropCard) {
     EXPECT_EQ(px.a, 255);
     EXPECT_GE(contrast(content::Rgb{px.r, px.g, px.b}, content::Rgb{123, 88, 23}), 4.5);
 }
+
+// The hub's top bar centres the player's head (80 px at scale 1.05) at (49, 1) and its name plate
+// at (145, 0): the plate's left end must leave the whole of the head's box clear, while the
+// plate still lies under the name written from 100 px into it.
+TEST(PictureKinds, TheNamePlateLeavesTheHeadBesideItClear) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    const content::FrameEntry& e = m.frames.at("ui_gonggong_zhukuang_1_new.png");
+    const content::FrameEntry& head = m.frames.at("ui_gonggong_touxiang_1.png");
+    content::Surface s = painted(content::pictureOf(e), e.w, e.h);
+    const double half = head.w * 1.05 / 2;
+    const double left = 145 - e.w / 2.0, top = e.h / 2.0;  // the plate's corner in the bar's space (y up)
+    const int headRight = static_cast<int>(std::ceil(49 + half - left));
+    const int headTop = static_cast<int>(std::floor(top - (1 + half))), headBottom = static_cast<int>(std::ceil(top - (1 - half)));
+    for (int y = std::max(0, headTop); y < std::min(e.h, headBottom); ++y)
+        for (int x = 0; x < headRight; ++x)
+            if (alphaAt(s.get(), x, y) != 0) {
+                ADD_FAILURE() << "the plate covers the head at " << x << "," << y;
+                return;
+            }
+    for (int x = 100; x < e.w - 10; x += 10) EXPECT_EQ(alphaAt(s.get(), x, e.h / 2), 255) << x;
+}
+
