@@ -232,10 +232,11 @@ void HomeDlg::addBgLayer() {
 
 void HomeDlg::addLevelRow(engine::Node* board, float y, std::vector<engine::Sprite*>& pips, Button*& button,
                           engine::Sprite*& icon, engine::Label*& price) {
-    // Pips left of centre, the button at x 550 and the price at x 605 in the dialog's space.
+    // Pips from the board's left end up to the button at x 550, the price at x 605, in the
+    // dialog's space.
     for (int i = 0; i < LEVEL_MAX; ++i) {
         engine::Sprite* pip = Tools::spriteOfFrame("ui_gonggong_shengjimokuai.png");
-        pip->setPosition(boardPoint(board, 250 + 58.0f * i, y));
+        pip->setPosition(boardPoint(board, 305 + 45.0f * i, y));
         board->addChild(pip, 1);
         pips.push_back(pip);
     }

@@ -3,6 +3,8 @@
 // stepping by arrows and swipes; the bottom button's buy, make-current and carry; the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -297,6 +299,14 @@ TEST_F(HomeDlgTest, TheDisplayFollowsLevelsOwnershipAndPriceTypes) {
     EXPECT_TRUE(blank.empty()) << blank.front();
 }
 
+// A node's box on the screen.
+engine::Rect screenBox(engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
 // The bottom button's price: its currency icon stands left of the digits, never over them, for
 // the diamond and the gold price alike (their icons and labels have different scales).
 TEST_F(HomeDlgTest, TheBottomButtonsPriceIconStandsClearOfItsDigits) {
@@ -318,6 +328,30 @@ TEST_F(HomeDlgTest, TheBottomButtonsPriceIconStandsClearOfItsDigits) {
     showRole(home, 1);
     showRole(home, 3);
     clear("role 3, for gold", 0);
+}
+
+// Every level row's pips lie on its board, left of the row's button.
+TEST_F(HomeDlgTest, TheLevelPipsLieOnTheirBoards) {
+    setRole(1, true, 5, 5);
+    ownPet(1, 5);
+    HomeDlg* home = openHome();
+    ASSERT_NE(home, nullptr);
+    auto onBoard = [](const char* row, engine::Node* board, const std::vector<engine::Sprite*>& pips, Button* button) {
+        SCOPED_TRACE(row);
+        const engine::Rect area = screenBox(board);
+        for (engine::Sprite* pip : pips) {
+            const engine::Rect box = screenBox(pip);
+            EXPECT_TRUE(pip->isVisible());
+            EXPECT_GE(box.getMinX(), area.getMinX());
+            EXPECT_LE(box.getMaxY(), area.getMaxY());
+            EXPECT_GE(box.getMinY(), area.getMinY());
+            EXPECT_LT(box.getMaxX(), screenBox(button).getMinX());
+        }
+    };
+    onBoard("life", home->m_roleBoard, home->m_lifePips, home->m_lifeButton);
+    onBoard("skill", home->m_roleBoard, home->m_skillPips, home->m_skillButton);
+    showPet(home, 1);
+    onBoard("pet", home->m_petBoard, home->m_petPips, home->m_petButton);
 }
 
 TEST_F(HomeDlgTest, ArrowsAndSwipesStepWithoutWrapping) {

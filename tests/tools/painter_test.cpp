@@ -357,3 +357,34 @@ TEST(PictureKinds, TheNamePlateLeavesTheHeadBesideItClear) {
     for (int x = 100; x < e.w - 10; x += 10) EXPECT_EQ(alphaAt(s.get(), x, e.h / 2), 255) << x;
 }
 
+// The home screen's level boards write the rows' pips, buttons and prices in their left part, up
+// to 445 px in (720 - 280 + a price of "x45000"), and nothing says what each row is: the board
+// carries its rows' captions right of that, in each row (the role board's life row 50 px under
+// its top and the skill row 137; the pet board's row 55).
+TEST(PictureKinds, TheLevelBoardsNameTheirRows) {
+    content::Manifest m = content::loadManifestDir(content_test::repoAssets() / "manifest");
+    struct Board {
+        const char* name;
+        std::vector<int> rows;
+    };
+    for (const Board& b : {Board{"ui_gonggong_dengjidabankuai_juese.png", {50, 137}},
+                           Board{"ui_gonggong_dengjidabankuai.png", {55}}}) {
+        SCOPED_TRACE(b.name);
+        const content::FrameEntry& e = m.frames.at(b.name);
+        Picture bare = content::pictureOf(e);
+        ASSERT_EQ(bare.words.size(), b.rows.size());
+        bare.words.clear();
+        content::Surface with = painted(content::pictureOf(e), e.w, e.h), without = painted(bare, e.w, e.h);
+        for (int row : b.rows) {
+            int inked = 0, leftmost = e.w;
+            for (int y = row - 12; y <= row + 12; ++y)
+                for (int x = 0; x < e.w; ++x)
+                    if (pixelAt(with.get(), x, y) != pixelAt(without.get(), x, y)) {
+                        leftmost = std::min(leftmost, x);
+                        ++inked;
+                    }
+            EXPECT_GT(inked, 200) << "no caption in the row at " << row;
+            EXPECT_GE(leftmost, 445) << "a caption under the row's values";
+        }
+    }
+}
