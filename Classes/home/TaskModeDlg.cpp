@@ -428,7 +428,11 @@ void TaskModeDlg::setData(engine::Ref*) {
         m_taskIcon->setSpriteFrame(icon);
         m_taskIcon->setScale(type == 26 ? 0.45f : 0.9f);
         m_targetLabel->setString("x" + std::to_string(task.getTargetCount()));
-        m_targetLabel->setPosition(type == 2 ? engine::Vec2(150, 115) : engine::Vec2(180, 110));
+        // The count never starts over the icon: the coin reaches past the coin tasks' x 150.
+        engine::Vec2 at = type == 2 ? engine::Vec2(150, 115) : engine::Vec2(180, 110);
+        const float iconEnd = m_taskIcon->getBoundingBox().getMaxX();
+        at.x = std::max(at.x, iconEnd + 4);
+        m_targetLabel->setPosition(at);
         m_taskPicture->setSpriteFrame(task.getTaskDetailRes());
     } else {
         m_taskText->setString(task.getTaskDetail());

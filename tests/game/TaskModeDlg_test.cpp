@@ -112,6 +112,25 @@ TEST_F(TaskModeDlgTest, AfterACompletedTaskTheStampPlaysAndTheNextTaskIsUnveiled
     EXPECT_FLOAT_EQ(map->m_mapView->getContentOffset().x, -718.0f);
 }
 
+// The target count stands beside the target's icon, never over it: the coin, the big coin and
+// the props, each at its own scale.
+TEST_F(TaskModeDlgTest, TheTargetCountStandsClearOfItsIcon) {
+    TaskModeDlg* map = openMap();
+    ASSERT_NE(map, nullptr);
+    int pictured = 0;
+    for (int t = 1; t <= TaskModel::TASK_COUNT; ++t) {
+        ZelqData::getInstance()->setTaskId(t);
+        map->setData(nullptr);
+        if (!map->m_taskIcon->isVisible()) continue;
+        ++pictured;
+        SCOPED_TRACE("task " + std::to_string(t));
+        const engine::Rect icon = map->m_taskIcon->getBoundingBox();
+        const engine::Rect count = map->m_targetLabel->getBoundingBox();
+        EXPECT_LT(icon.getMaxX(), count.getMinX());
+    }
+    EXPECT_GT(pictured, 0);
+}
+
 TEST_F(TaskModeDlgTest, WithoutStaminaTheStartOffersThePurchaseAndChangesNothing) {
     user()->m_strength = 0;
     ZelqData::getInstance()->setLoadingTag(0);
