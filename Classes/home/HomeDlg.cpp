@@ -417,7 +417,8 @@ void HomeDlg::addPublicLayer() {
     m_publicLayer->addChild(m_bottomButton, 3);
     const engine::Size size = m_bottomButton->getContentSize();
     m_priceGroup = engine::Node::create();
-    m_priceGroup->setPosition(engine::Vec2(size.width / 2 + 100, size.height / 2 - 55));
+    // Under the button's right half, low enough to clear the dialog frame's bottom band.
+    m_priceGroup->setPosition(engine::Vec2(size.width / 2 + 100, size.height / 2 - 78));
     m_bottomButton->addChild(m_priceGroup, 2);
     m_priceIcon = placed(m_priceGroup, kDiamond, engine::Vec2::ZERO);  // laid by setBottomBtn
     m_priceLabel = whiteLabel("x0", 1.0f);

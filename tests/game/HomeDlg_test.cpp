@@ -308,10 +308,13 @@ engine::Rect screenBox(engine::Node* node) {
 }
 
 // The bottom button's price: its currency icon stands left of the digits, never over them, for
-// the diamond and the gold price alike (their icons and labels have different scales).
-TEST_F(HomeDlgTest, TheBottomButtonsPriceIconStandsClearOfItsDigits) {
+// the diamond and the gold price alike (their icons and labels have different scales); and the
+// price lies wholly under the button and under the dialog frame, whose bottom band would cover it.
+TEST_F(HomeDlgTest, TheBottomButtonsPriceStandsClearOfItsIconTheButtonAndTheFrame) {
     HomeDlg* home = openHome();
     ASSERT_NE(home, nullptr);
+    const float frameHeight = engine::Sprite::create("ui/public/ui_kuang.png")->getContentSize().height;
+    const float frameBottom = home->m_topLayer->convertToWorldSpace(engine::Vec2(640, 367 - frameHeight / 2)).y;
     auto clear = [&](const char* what, int priceType) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(home->m_priceGroup->isVisible());
@@ -320,6 +323,11 @@ TEST_F(HomeDlgTest, TheBottomButtonsPriceIconStandsClearOfItsDigits) {
         const engine::Rect label = home->m_priceLabel->getBoundingBox();
         EXPECT_LT(icon.getMaxX(), label.getMinX());
         EXPECT_NEAR(icon.getMidY(), label.getMidY(), 1.0f);
+        const float buttonBottom = screenBox(home->m_bottomButton).getMinY();
+        for (engine::Node* part : {static_cast<engine::Node*>(home->m_priceIcon), static_cast<engine::Node*>(home->m_priceLabel)}) {
+            EXPECT_LT(screenBox(part).getMaxY(), std::min(frameBottom, buttonBottom));
+            EXPECT_GT(screenBox(part).getMinY(), 0.0f) << "on the screen";
+        }
     };
     showRole(home, 2);
     clear("role 2, for diamonds", 1);
