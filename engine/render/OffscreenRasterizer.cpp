@@ -333,23 +333,35 @@ __attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
     return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
-// The tint as over8 multiplies by it: alpha in every 16-bit lane, R and B paired, G paired with
-// 255 (the alpha half of a source pixel, see over8).
+// The tint as over8 multiplies by it: R and B paired, G paired with 255 (the alpha half of a
+// source pixel, see over8), and for a faded draw its alpha times 257, plus 1, in every 16-bit lane.
 struct OverLanes {
-    __m256i alpha, rb, g;
+    __m256i rb, g, fade;
 };
 
 // Over for eight pixels with the arithmetic of the single pixel (see Over), the channels paired
 // as there: R and B in the 16-bit halves of one word, G and A in those of another. `Faded`: the
 // tint's alpha is below 255.
+// Each x * a / 255 rounded down (x, a at most 255) is one multiply: it is (x * (257 a + 1)) >> 16
+// exactly while a < 255. The factor for a = 255 (and for 255 - a when a = 0) does not fit 16 bits
+// and wraps to 0; those lanes take the texel (a = 255) or keep the pixel (a = 0) instead.
 template <bool Tinted, bool Faded>
 __attribute__((target("avx2"), always_inline)) inline __m256i over8(__m256i t, __m256i d, const OverLanes& tint) {
     const __m256i pair = _mm256_set1_epi32(static_cast<int>(kPair));
-    // The alpha of each pixel in both halves of its word.
-    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
-                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-    __m256i a = _mm256_shuffle_epi8(t, spread);
-    if (Faded) a = div255x16(_mm256_mullo_epi16(a, tint.alpha));
+    __m256i a257;  // each pixel's alpha times 257, in both halves of its word
+    if (Faded) {
+        // The texel's alpha in both halves, times the tint's: at most 254.
+        const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                                                -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+        const __m256i a = _mm256_mulhi_epu16(_mm256_shuffle_epi8(t, spread), tint.fade);
+        a257 = _mm256_or_si256(_mm256_slli_epi16(a, 8), a);
+    } else {
+        const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7,
+                                                7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+        a257 = _mm256_shuffle_epi8(t, spread);
+    }
+    const __m256i ka = _mm256_add_epi16(a257, _mm256_set1_epi16(1));
+    const __m256i kInv = _mm256_sub_epi16(_mm256_setzero_si256(), a257);  // 257 (255 - a) + 1
     __m256i rb = _mm256_and_si256(t, pair);
     // G, and the source's alpha counted as 255 so that its share is a itself.
     __m256i ga = _mm256_srli_epi16(_mm256_or_si256(t, _mm256_set1_epi32(static_cast<int>(0xFF000000u))), 8);
@@ -357,11 +369,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i over8(__m256i t, _
         rb = div255x16(_mm256_mullo_epi16(rb, tint.rb));
         ga = div255x16(_mm256_mullo_epi16(ga, tint.g));
     }
-    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     const __m256i dRb = _mm256_and_si256(d, pair), dGa = _mm256_srli_epi16(d, 8);
-    rb = _mm256_add_epi16(div255x16(_mm256_mullo_epi16(rb, a)), div255x16(_mm256_mullo_epi16(dRb, inv)));
-    ga = _mm256_add_epi16(div255x16(_mm256_mullo_epi16(ga, a)), div255x16(_mm256_mullo_epi16(dGa, inv)));
-    return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
+    const __m256i outRb = _mm256_add_epi16(_mm256_mulhi_epu16(rb, ka), _mm256_mulhi_epu16(dRb, kInv));
+    const __m256i outGa = _mm256_add_epi16(_mm256_mulhi_epu16(ga, ka), _mm256_mulhi_epu16(dGa, kInv));
+    __m256i out = _mm256_or_si256(outRb, _mm256_slli_epi16(outGa, 8));
+    out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(a257, _mm256_setzero_si256()));
+    if (!Faded) {
+        const __m256i covered = Tinted ? _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)) : t;
+        out = _mm256_blendv_epi8(out, covered, _mm256_cmpeq_epi32(a257, _mm256_set1_epi32(-1)));
+    }
+    return out;
 }
 
 // Over eight texels onto `pixels`, written to the eight pixels at `at`.
@@ -540,9 +557,9 @@ template <bool Tinted, bool Faded>
 __attribute__((target("avx2"))) void overAvx2(SDL_Surface* target, const Outline& outline, const Box& box,
                                               const Texels* src, const TexelMap& map, const Tint& tint) {
     if (outline.edgeCount < 2) return;
-    const OverLanes lanes{_mm256_set1_epi16(static_cast<short>(tint.a)),
-                          _mm256_set1_epi32(static_cast<int>(tint.r | tint.b << 16)),
-                          _mm256_set1_epi32(static_cast<int>(tint.g | 255u << 16))};
+    const OverLanes lanes{_mm256_set1_epi32(static_cast<int>(tint.r | tint.b << 16)),
+                          _mm256_set1_epi32(static_cast<int>(tint.g | 255u << 16)),
+                          _mm256_set1_epi16(static_cast<short>(Faded ? tint.a * 257 + 1 : 0))};
     auto* base = static_cast<uint8_t*>(target->pixels);
     const int yBegin = ceilWithin(outline.minY - 0.5f, box.y0, box.y1);
     const int yEnd = ceilWithin(outline.maxY - 0.5f, box.y0, box.y1);

@@ -723,6 +723,63 @@ TEST_F(RenderTest, FramesAreTheSameOnOneThreadOrSeveralAndWithOrWithoutVectorBle
     EXPECT_GT(litPixels(scalar, Rect(0, 0, 1280, 720), kBlack), 1280 * 720 / 2);
 }
 
+// The vector path takes shortcuts where a texel's alpha is 0 or 255 (and where a draw's opacity
+// makes it 0): texels of every alpha, side by side, over pixels of every kind, plain, faded and
+// tinted, straight and turned, come out as the one-pixel arithmetic has them.
+TEST_F(RenderTest, VectorBlendingMatchesThePixelByPixelArithmeticAtEveryAlpha) {
+    // Alpha runs along x; the colours differ texel by texel.
+    Texture2D* ramp = makeTexture(256, 8, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 7 + y * 31), static_cast<uint8_t>(255 - x), static_cast<uint8_t>(x * y),
+                       static_cast<uint8_t>(x));
+    });
+    Texture2D* backdrop = makeTexture(1280, 720, [](int x, int y) {
+        const unsigned h = static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u;
+        return Color4B(static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h >> 16),
+                       static_cast<uint8_t>(h >> 24));
+    });
+    struct Case {
+        Color3B colour;
+        uint8_t opacity;
+        float rotation;
+    };
+    const Color3B white(255, 255, 255), orange(255, 128, 0);
+    const Case cases[] = {{white, 255, 0},  {white, 254, 0},    {white, 200, 0},    {white, 1, 0},
+                          {orange, 255, 0}, {orange, 100, 0},   {white, 255, 90},   {white, 180, 33},
+                          {orange, 255, 33}, {orange, 230, 270}};
+    Scene* scene = Scene::create();
+    scene->addChild(spriteAt(backdrop, 640, 360));
+    std::vector<Sprite*> ramps;
+    int row = 0;
+    for (const Case& c : cases) {
+        for (int copy = 0; copy < 2; ++copy) {  // the second copy half a pixel over: other spans
+            Sprite* sprite = spriteAt(ramp, 200.0f + copy * 500.5f, 680.0f - row * 64.0f - copy * 0.5f);
+            sprite->setColor(c.colour);
+            sprite->setOpacity(c.opacity);
+            sprite->setRotation(c.rotation);
+            scene->addChild(sprite);
+            ramps.push_back(sprite);
+        }
+        ++row;
+    }
+    m_renderer->setThreadCount(1);
+    m_renderer->setVectorBlending(false);
+    SDL_Surface* scalar = render(scene);
+    m_renderer->setVectorBlending(true);
+    m_harness->step();
+    SDL_Surface* vector = capture();
+    auto differing = [&](SDL_Surface* other) {
+        int pixels = 0;
+        for (int y = 0; y < scalar->h; ++y)
+            for (int x = 0; x < scalar->w; ++x) pixels += !(pixelOf(scalar, x, y) == pixelOf(other, x, y));
+        return pixels;
+    };
+    EXPECT_EQ(differing(vector), 0);
+    // The ramps are drawn: they change the backdrop.
+    for (Sprite* sprite : ramps) sprite->setVisible(false);
+    m_harness->step();
+    EXPECT_GT(differing(capture()), 20 * 256 * 8 / 2);
+}
+
 TEST(RenderTarget, ExactFitScalesEachAxisOnItsOwn) {
     engine::testing::Harness harness;
     auto renderer = SdlRenderer::createOffscreen(640, 480);
