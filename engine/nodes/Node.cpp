@@ -217,6 +217,8 @@ const AffineTransform& Node::rebuildTransform() const {
 
 void Node::markWorldDirty() const {
     m_worldDirty = true;
+    if (!m_childWorldClean) return;
+    m_childWorldClean = false;
     for (const Node* child : m_children)
         if (!child->m_worldDirty) child->markWorldDirty();
 }
@@ -236,6 +238,7 @@ const AffineTransform& Node::getNodeToWorldTransform() const {
         m_worldStamp = ++g_transformStamp;
     }
     m_worldDirty = m_ownContentSize || m_parent->m_worldDirty;
+    if (!m_worldDirty) m_parent->m_childWorldClean = true;
     return m_worldTransform;
 }
 
@@ -435,11 +438,14 @@ private:
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!m_visible) return;
     const AffineTransform transform = parentTransform * getNodeToParentTransform();
+    if (m_children.empty()) {
+        draw(renderer, transform);
+        return;
+    }
     ScreenInNode screen(transform);
     const auto visitChild = [&](Node* child) {
-        if (child->m_drawsInRect && child->m_visible && child->m_children.empty() &&
-            !screen.mayShow(child->drawnBounds()))
-            return;
+        if (!child->m_visible) return;
+        if (child->m_drawsInRect && child->m_children.empty() && !screen.mayShow(child->drawnBounds())) return;
         child->visit(renderer, transform);
     };
     size_t i = 0;
@@ -448,13 +454,9 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     for (; i < m_children.size(); ++i) visitChild(m_children[i]);
 }
 
-const Rect& Node::drawnBounds() const {
-    const AffineTransform& local = getNodeToParentTransform();
-    if (m_drawnBoundsStamp != m_transformStamp) {
-        m_drawnBounds = local.applyToRect(drawnRect());
-        m_drawnBoundsStamp = m_transformStamp;
-    }
-    return m_drawnBounds;
+void Node::rebuildDrawnBounds(const AffineTransform& local) const {
+    m_drawnBounds = local.applyToRect(drawnRect());
+    m_drawnBoundsStamp = m_transformStamp;
 }
 
 }  // namespace engine

@@ -110,8 +110,9 @@ public:
     // is returned without walking up; under a node that works out its own size the chain is
     // checked level by level instead.
     const AffineTransform& getNodeToParentTransform() const {
-        // A zero anchor stays at the origin whatever the content size.
-        const bool anchorKept = (m_anchorPoint.x == 0.0f && m_anchorPoint.y == 0.0f) ||
+        // Only a node that works out its own size can see its anchor move without a setter; a
+        // zero anchor stays at the origin whatever the size.
+        const bool anchorKept = !m_ownContentSize || (m_anchorPoint.x == 0.0f && m_anchorPoint.y == 0.0f) ||
                                 getAnchorPointInPoints() == m_transformAnchor;
         return !m_transformDirty && anchorKept ? m_transform : rebuildTransform();
     }
@@ -209,9 +210,10 @@ public:
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;
 
-    // Drawing: visit draws children with negative z, then the node, then the rest. A child that
-    // draws only within its drawn rectangle and has no children of its own is passed over when
-    // that rectangle lies wholly off the screen (the design rectangle).
+    // Drawing: visit draws children with negative z, then the node, then the rest. A hidden child
+    // is passed over without a call (so is its subtree); so is a child that draws only within its
+    // drawn rectangle and has no children of its own when that rectangle lies wholly off the
+    // screen (the design rectangle).
     virtual void visit(Renderer* renderer, const AffineTransform& parentTransform);
     virtual void draw(Renderer* renderer, const AffineTransform& transform) {}
 
@@ -237,30 +239,57 @@ protected:
     // must change only along with the local transform (a new content size does that).
     virtual Rect drawnRect() const { return Rect(0, 0, getContentSize().width, getContentSize().height); }
     // drawnRect() in the parent's space, rebuilt with the local transform.
-    const Rect& drawnBounds() const;
+    const Rect& drawnBounds() const {
+        const AffineTransform& local = getNodeToParentTransform();
+        if (m_drawnBoundsStamp != m_transformStamp) rebuildDrawnBounds(local);
+        return m_drawnBounds;
+    }
+    void rebuildDrawnBounds(const AffineTransform& local) const;
 
-    std::vector<Node*> m_children;
-    Node* m_parent = nullptr;
+    // What the draw walk reads of every child, and of every node it draws, comes first and
+    // together: the walk is bound by the memory it touches, not by its arithmetic.
     int m_localZOrder = 0;
-    unsigned long m_orderOfArrival = 0;
-    int m_tag = INVALID_TAG;
-    std::string m_name;
-    Vec2 m_position;
+    bool m_visible = true;
+    // Set by nodes that draw nothing outside drawnRect(), so a parent may pass them over off screen.
+    bool m_drawsInRect = false;
+    // Transform caches. A stamp is a process-wide count taken whenever a cache is rebuilt, so a
+    // world transform knows whether its own local one or its parent's world one has been rebuilt
+    // (or the parent replaced) since.
+    mutable bool m_transformDirty = true;
+    // Clear while the world transform is known to be current: only under a clear parent, never for
+    // a node that works out its own size. Set whenever the node's or an ancestor's local transform
+    // changes or the node moves to another parent; set on a node means set on all below it.
+    mutable bool m_worldDirty = true;
+    // Set when a child's world transform was last found current, so marking the subtree stale
+    // need not look at the children of a node none of whose children has been asked since.
+    mutable bool m_childWorldClean = false;
+    std::vector<Node*> m_children;
     Vec2 m_anchorPoint;
     Size m_contentSize;
+    mutable Vec2 m_transformAnchor;
+    mutable AffineTransform m_transform;
+    mutable unsigned long m_transformStamp = 0;
+    // drawnRect() in the parent's space, for the local transform of stamp m_drawnBoundsStamp.
+    mutable Rect m_drawnBounds;
+    mutable unsigned long m_drawnBoundsStamp = 0;
+    Node* m_parent = nullptr;
+    Vec2 m_position;
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
     float m_rotation = 0.0f;
     float m_skewX = 0.0f, m_skewY = 0.0f;
     bool m_ignoreAnchor = false;
     bool m_useAdditionalTransform = false;
+    // Set by classes whose content size follows their text or an inner node (getContentSize is
+    // their own), so their anchor may move without a setter.
+    bool m_ownContentSize = false;
+    uint8_t m_opacity = 255;
+    Color3B m_color;
+    bool m_cascadeOpacity = false;
+    bool m_cascadeColor = false;
+    bool m_running = false;
+    bool m_paused = false;  // by pause(); actions and callbacks added meanwhile start paused
+    bool m_transitionFinished = false;
     AffineTransform m_additionalTransform;
-    // Transform caches. A stamp is a process-wide count taken whenever a cache is rebuilt, so a
-    // world transform knows whether its own local one or its parent's world one has been rebuilt
-    // (or the parent replaced) since.
-    mutable bool m_transformDirty = true;
-    mutable Vec2 m_transformAnchor;
-    mutable AffineTransform m_transform;
-    mutable unsigned long m_transformStamp = 0;
     mutable AffineTransform m_worldTransform;
     mutable unsigned long m_worldStamp = 0;
     mutable unsigned long m_worldLocalStamp = 0;
@@ -269,26 +298,9 @@ protected:
     mutable unsigned long m_worldInverseStamp = 0;
     // The stamp of the world transform last returned (a root's world transform is its local one).
     unsigned long worldStamp() const { return m_parent ? m_worldStamp : m_transformStamp; }
-    // Clear while the world transform is known to be current: only under a clear parent, never for
-    // a node that works out its own size. Set whenever the node's or an ancestor's local transform
-    // changes or the node moves to another parent; set on a node means set on all below it.
-    mutable bool m_worldDirty = true;
-    // Set by classes whose content size follows their text or an inner node (getContentSize is
-    // their own), so their anchor may move without a setter.
-    bool m_ownContentSize = false;
-    // Set by nodes that draw nothing outside drawnRect(), so a parent may pass them over off screen.
-    bool m_drawsInRect = false;
-    // drawnRect() in the parent's space, for the local transform of stamp m_drawnBoundsStamp.
-    mutable Rect m_drawnBounds;
-    mutable unsigned long m_drawnBoundsStamp = 0;
-    bool m_visible = true;
-    uint8_t m_opacity = 255;
-    Color3B m_color;
-    bool m_cascadeOpacity = false;
-    bool m_cascadeColor = false;
-    bool m_running = false;
-    bool m_paused = false;  // by pause(); actions and callbacks added meanwhile start paused
-    bool m_transitionFinished = false;
+    unsigned long m_orderOfArrival = 0;
+    int m_tag = INVALID_TAG;
+    std::string m_name;
     Ref* m_userObject = nullptr;
 };
 
