@@ -82,6 +82,11 @@ Player::~Player() {
         line->release();
     }
     m_speedLines.clear();
+    if (m_speedLineHolder) {
+        m_speedLineHolder->removeFromParentAndCleanup(true);
+        m_speedLineHolder->release();
+        m_speedLineHolder = nullptr;
+    }
     if (m_countDownSprite) {
         m_countDownSprite->stopAllActions();
         m_countDownSprite->removeFromParentAndCleanup(true);

@@ -215,6 +215,8 @@ public:
 
     // Pet skill (PlayerPetSkill.cpp).
     void preLaunchPetSkill();
+    // The name of the run scene's node that holds the pet skill's speed lines.
+    static constexpr const char* SPEED_LINES = "speedLines";
     void launchPetSkill(Pet* pet);
     void startPetSkill();
     void ridePetOver();
@@ -419,7 +421,10 @@ private:
     float m_petSkillDistance = 0.0f;  // the reach, metres
     float m_skillStartDistance = 0.0f;
     bool m_isTigerRunOff = false;
-    std::vector<engine::Sprite*> m_speedLines;       // children of the run scene, retained
+    // The speed lines sit under one holder on the run scene, shown only during the skill: hidden,
+    // the 60 of them cost the draw walk one check.
+    engine::Node* m_speedLineHolder = nullptr;       // retained
+    std::vector<engine::Sprite*> m_speedLines;       // the holder's children, retained
     engine::Animation* m_speedLineAnimation = nullptr;  // retained
     engine::Sprite* m_petTrailSprite = nullptr;
     engine::Sprite* m_afterimageSprite = nullptr;

@@ -109,8 +109,13 @@ void Player::preLaunchPetSkill() {
     if (!scene) return;
     m_speedLineAnimation = Tools::animationOfFrames("suduxian%d.png", 1, 7, 0.05f, true);
     m_speedLineAnimation->retain();
+    m_speedLineHolder = engine::Node::create();
+    m_speedLineHolder->retain();
+    m_speedLineHolder->setName(Player::SPEED_LINES);
+    m_speedLineHolder->setVisible(false);
+    scene->addChild(m_speedLineHolder);
     for (int i = 0; i < kSpeedLineCount; ++i) {
-        engine::Sprite* line = hiddenEffect(scene, "suduxian1.png", "", 0, -1, nullptr);
+        engine::Sprite* line = hiddenEffect(m_speedLineHolder, "suduxian1.png", "", 0, -1, nullptr);
         const float a = static_cast<float>(engine::Random::range(0, 999) - engine::Random::range(0, 999));
         const float b = static_cast<float>(engine::Random::range(0, 719) - engine::Random::range(0, 719));
         line->setPosition(engine::Vec2(640.0f + a, 360.0f + b));
@@ -204,6 +209,7 @@ void Player::startPetSkill() {
         showTips(kTipMagnet, "11");
     }
     if (ui) ui->showPetPushWords();
+    if (m_speedLineHolder) m_speedLineHolder->setVisible(true);
     for (engine::Sprite* line : m_speedLines) play(line, m_speedLineAnimation, true);
 }
 
@@ -298,6 +304,7 @@ void Player::endPetSkill() {
         m_rushRun->onGenerateProp(shield);
     }
     for (engine::Sprite* line : m_speedLines) hide(line);
+    if (m_speedLineHolder) m_speedLineHolder->setVisible(false);
 }
 
 void Player::releasePet() {

@@ -1,7 +1,8 @@
 // The pet skill in a whole default-stage run, started by a tap on the HUD's pet-skill button: the
 // hero rides a land pet (the yak) or a flying pet (the dragon) unhurt, knocks over what he meets
 // (the yak the villagers too),
-// gets off once the pet's reach is run and the pet races away; the companion keeps the pet's pace.
+// gets off once the pet's reach is run and the pet races away; the companion keeps the pet's pace;
+// the speed lines show only while he rides.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +97,9 @@ protected:
 
 TEST_P(PetSkillRun, RidesUnhurtKnocksOverWhatItMeetsAndGetsOffAtThePetsReach) {
     ZelqData* data = ZelqData::getInstance();
+    Node* lines = m_run->getChildByName(Player::SPEED_LINES);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_FALSE(lines->isVisible()) << "no speed lines before the skill";
     tapPetButton();
     ASSERT_EQ(m_hero->getState(), Player::PetSkill);
     Pet* pet = m_hero->getSkillPet();
@@ -118,6 +122,10 @@ TEST_P(PetSkillRun, RidesUnhurtKnocksOverWhatItMeetsAndGetsOffAtThePetsReach) {
     EXPECT_FALSE(m_hero->getArmature()->isVisible());
     EXPECT_TRUE(ride->isVisible());
     EXPECT_TRUE(effect->isVisible());
+    // The sixty speed lines show with their holder on the run scene.
+    EXPECT_TRUE(lines->isVisible());
+    ASSERT_EQ(lines->getChildrenCount(), 60u);
+    for (Node* line : lines->getChildren()) EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(ride->getAnimation()->getCurrentMovementID(), "child_rid_" + word);
     EXPECT_TRUE(until([ride, &word] { return ride->getAnimation()->getCurrentMovementID() == "child_rid_" + word + "_run"; }, 90))
         << "the mount ends and the ride goes on";
@@ -169,6 +177,7 @@ TEST_P(PetSkillRun, RidesUnhurtKnocksOverWhatItMeetsAndGetsOffAtThePetsReach) {
     // and the hero runs again.
     const float start = m_hero->getSkillStartDistance();
     ASSERT_TRUE(until([this] { return m_hero->getSkillStartDistance() == 0.0f; }, 3000)) << "the skill never ended";
+    EXPECT_FALSE(lines->isVisible()) << "the speed lines go with the skill";
     EXPECT_GE(data->getPlayerDistance() - start, GetParam().reach);
     EXPECT_LT(data->getPlayerDistance() - start, GetParam().reach + 60.0f);
     EXPECT_EQ(ride->getAnimation()->getCurrentMovementID(), "child_rid_" + word + "_loss");
