@@ -1,5 +1,6 @@
 #include "run/PerspectiveLayer.h"
 
+#include <algorithm>
 
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
@@ -58,9 +59,33 @@ engine::Vec2 PerspectiveLayer::screenToNode(float x) const {
     return m_inUpdate ? m_updateToNode.apply(screen) : m_node->convertToNodeSpace(screen);
 }
 
+namespace {
+
+float rightEnd(const engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width; }
+
+}  // namespace
+
+void PerspectiveLayer::keepSprite(engine::Sprite* sprite) {
+    const float end = rightEnd(sprite);
+    m_lowestEnd = m_sprites.empty() ? end : std::min(m_lowestEnd, end);
+    m_highestEnd = m_sprites.empty() ? end : std::max(m_highestEnd, end);
+    m_sprites.emplace_back(sprite);
+}
+
+void PerspectiveLayer::keptEndsChanged() {
+    if (m_sprites.empty()) return;
+    m_lowestEnd = m_highestEnd = rightEnd(m_sprites.front().get());
+    for (const auto& s : m_sprites) {
+        m_lowestEnd = std::min(m_lowestEnd, rightEnd(s.get()));
+        m_highestEnd = std::max(m_highestEnd, rightEnd(s.get()));
+    }
+}
+
 void PerspectiveLayer::clearUnusedTextures() {
     const float left = screenToNode(m_leftMargin).x;
-    dropNodes(m_sprites, [left](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width < left; });
+    if (m_sprites.empty() || !(m_lowestEnd < left)) return;
+    dropNodes(m_sprites, [left](engine::Sprite* s) { return rightEnd(s) < left; });
+    keptEndsChanged();
 }
 
 void PerspectiveLayer::addNewTextures() {
@@ -80,7 +105,7 @@ void PerspectiveLayer::addNewTextures() {
         if (m_screenBlend) sprite->setBlendFunc(engine::BlendFunc::SCREEN);
         sprite->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
         sprite->setPosition(x, 0.0f);
-        m_sprites.emplace_back(sprite);
+        keepSprite(sprite);
         m_node->addChild(sprite, -1);
         next = end;
     }
@@ -88,5 +113,7 @@ void PerspectiveLayer::addNewTextures() {
 
 void PerspectiveLayer::removeElementsOutofRange(float x) {
     const float bound = screenToNode(x).x;
-    dropNodes(m_sprites, [bound](engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width > bound; });
+    if (m_sprites.empty() || !(m_highestEnd > bound)) return;
+    dropNodes(m_sprites, [bound](engine::Sprite* s) { return rightEnd(s) > bound; });
+    keptEndsChanged();
 }

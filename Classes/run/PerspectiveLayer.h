@@ -68,6 +68,11 @@ public:
 
 protected:
     void move();
+    // Lists a sprite just put on the strip. Strip sprites stay where they were put, so the
+    // update checks the lowest and highest right ends kept instead of every sprite.
+    void keepSprite(engine::Sprite* sprite);
+    // Works the two ends out again after sprites were dropped.
+    void keptEndsChanged();
     // The point of screen x `x` in the strip node's space; during an update through the
     // transform move() took once.
     engine::Vec2 screenToNode(float x) const;
@@ -99,6 +104,8 @@ protected:
     float m_startX;
     bool m_screenBlend;
     std::vector<engine::RefPtr<engine::Sprite>> m_sprites;
+    float m_lowestEnd = 0.0f;   // of m_sprites, when there are any
+    float m_highestEnd = 0.0f;
     engine::Vec2 m_distance;
     engine::AffineTransform m_updateToNode;
     bool m_inUpdate = false;

@@ -33,7 +33,7 @@ void SunLightLayer::addNewTextures() {
             sprite->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
             sprite->setPosition(start + kRayOffsets[ray], m_topY);
             m_node->addChild(sprite, -1);
-            m_sprites.emplace_back(sprite);
+            keepSprite(sprite);
             end = std::max(end, sprite->getPositionX() + sprite->getContentSize().width);
             if (!first) first = sprite;
         }
