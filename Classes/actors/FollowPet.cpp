@@ -32,10 +32,10 @@ constexpr float kIdleBelow = 0.1f;
 // The first "Player" listed on the layer, or null.
 Player* firstHero(RunwayElementsLayer* layer) {
     if (!layer) return nullptr;
-    for (RunwayElementsLayer::Element* e : layer->elements("Player")) {
-        if (auto* hero = dynamic_cast<Player*>(e)) return hero;
-    }
-    return nullptr;
+    Player* hero = nullptr;
+    layer->findElement(Physicalize::ElementKind::Player,
+                       [&hero](RunwayElementsLayer::Element* e) { return (hero = dynamic_cast<Player*>(e)) != nullptr; });
+    return hero;
 }
 
 }  // namespace

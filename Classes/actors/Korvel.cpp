@@ -75,20 +75,21 @@ void Korvel::updateRun(float dt) {
     body->ApplyLinearImpulse(b2Vec2(body->GetMass() * dvx, 0.0f), body->GetWorldCenter(), true);
 }
 
-RunwayElementsLayer::Element* Korvel::nearestElementInFront(const std::string& className, float* distanceOut) {
+RunwayElementsLayer::Element* Korvel::nearestElementInFront(ElementKind kind, float* distanceOut) {
     RunwayElementsLayer* layer = getLayer();
     if (!layer) return nullptr;
     const float ownX = position().x;
     RunwayElementsLayer::Element* best = nullptr;
     float bestX = std::numeric_limits<float>::max();
-    for (RunwayElementsLayer::Element* e : layer->elements(className)) {
-        if (!e || e == this) continue;
+    layer->findElement(kind, [&](RunwayElementsLayer::Element* e) {
+        if (e == this) return false;
         const float x = e->position().x;
         if (x > ownX && x < bestX) {
             best = e;
             bestX = x;
         }
-    }
+        return false;
+    });
     if (best && distanceOut) *distanceOut = bestX - ownX;
     return best;
 }

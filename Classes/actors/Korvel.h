@@ -57,9 +57,9 @@ public:
     ArmaturePlayer* getArmature() const { return m_armature; }
     const std::string& getArmatureName() const { return m_armatureName; }
 
-    // Among the host's elements of that class name, the nearest one strictly ahead in x; its
-    // distance (its x minus ours) goes to `distanceOut` when given. Null when none lies ahead.
-    RunwayElementsLayer::Element* nearestElementInFront(const std::string& className, float* distanceOut = nullptr);
+    // Among the host's elements of that kind, the nearest one strictly ahead in x; its distance
+    // (its x minus ours) goes to `distanceOut` when given. Null when none lies ahead.
+    RunwayElementsLayer::Element* nearestElementInFront(ElementKind kind, float* distanceOut = nullptr);
 
     // Unused by the run (the hero's water mode is its own); kept for actors that may want it.
     void getIntoWater();

@@ -240,8 +240,9 @@ void RidableAnimal::update(float dt) {
                 m_state = Free;
                 Player* hero = nullptr;
                 if (RunwayElementsLayer* layer = getLayer()) {
-                    for (RunwayElementsLayer::Element* e : layer->elements("Player"))
-                        if ((hero = dynamic_cast<Player*>(e))) break;
+                    layer->findElement(ElementKind::Player, [&hero](RunwayElementsLayer::Element* e) {
+                        return (hero = dynamic_cast<Player*>(e)) != nullptr;
+                    });
                 }
                 if (hero) {
                     m_player = hero;
@@ -262,7 +263,7 @@ void RidableAnimal::update(float dt) {
         }
     } else if (!m_isJumping) {
         float distance = 0.0f;
-        auto* barrier = dynamic_cast<Barrier*>(nearestElementInFront("Barrier", &distance));
+        auto* barrier = dynamic_cast<Barrier*>(nearestElementInFront(ElementKind::Barrier, &distance));
         if (barrier && !barrier->hasFallen() && distance > 0.0f && distance < JUMP_DISTANCE)
             jumpBegin(barrier->getType());
     }

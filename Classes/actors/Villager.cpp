@@ -211,7 +211,7 @@ void Villager::update(float dt) {
     if (m_dust) m_dust->updateShadows();
 
     float distance = 0.0f;
-    auto* barrier = dynamic_cast<Barrier*>(nearestElementInFront("Barrier", &distance));
+    auto* barrier = dynamic_cast<Barrier*>(nearestElementInFront(ElementKind::Barrier, &distance));
     if (barrier && !barrier->hasFallen() && distance > 0.0f && distance < JUMP_DISTANCE) jump(barrier->getType());
 }
 

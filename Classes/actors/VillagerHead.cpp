@@ -36,10 +36,8 @@ void VillagerHead::beginAt(RunwayElementsLayer* layer, const engine::Vec2& posit
     if (b2Body* body = getBody()) body->SetGravityScale(0.0f);
     data->setIsVHeadAppear(true);
     if (!layer) return;
-    for (RunwayElementsLayer::Element* e : layer->elements("Player")) {
-        m_player = dynamic_cast<Player*>(e);
-        if (m_player) break;
-    }
+    layer->findElement(ElementKind::Player,
+                       [this](RunwayElementsLayer::Element* e) { return (m_player = dynamic_cast<Player*>(e)) != nullptr; });
 }
 
 b2Body* VillagerHead::physicalize(b2World& world, const engine::Vec2& position, float speed) {

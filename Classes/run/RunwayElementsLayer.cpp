@@ -72,9 +72,10 @@ engine::Vec2 RunwayElementsLayer::Element::position() const {
     if (!m_body) return engine::Vec2(6400.0f, 0.0f);
     const b2Vec2& p = m_body->GetPosition();
     engine::Vec2 pos(p.x * METERS_TO_PIXELS, p.y * METERS_TO_PIXELS);
-    ZelqData* data = ZelqData::getInstance();
-    if (data->getCurrentStage() == 2) pos.y -= 22.0f;
-    if (data->getIsInWater()) pos.y += 47.0f;
+    // Read straight from the blackboard: this runs for every element several times a frame.
+    const ZelqData* data = ZelqData::getInstance();
+    if (data->m_currentStage == 2) pos.y -= 22.0f;
+    if (data->m_isInWater) pos.y += 47.0f;
     return pos;
 }
 
@@ -221,6 +222,15 @@ std::vector<RunwayElementsLayer::Element*> RunwayElementsLayer::elements(const s
     return found;
 }
 
+std::vector<RunwayElementsLayer::Element*> RunwayElementsLayer::elements(ElementKind kind) const {
+    std::vector<Element*> found;
+    findElement(kind, [&found](Element* e) {
+        found.push_back(e);
+        return false;
+    });
+    return found;
+}
+
 void RunwayElementsLayer::setHeight(float h) { m_container->setPositionY((60.98f - h) * 0.15f); }
 
 void RunwayElementsLayer::pause() { m_container->pauseRecursive(); }
@@ -254,7 +264,7 @@ void RunwayElementsLayer::deleteElements(const std::function<bool(Element*)>& do
 // so they wait for the step to end; the elements are looked up when the change runs.
 void RunwayElementsLayer::bombAllStone() {
     afterStep([this] {
-        for (Element* e : elements("Barrier")) {
+        for (Element* e : elements(ElementKind::Barrier)) {
             auto* barrier = dynamic_cast<Barrier*>(e);
             if (!barrier) continue;
             const int type = barrier->getType();
@@ -266,7 +276,7 @@ void RunwayElementsLayer::bombAllStone() {
 
 void RunwayElementsLayer::turnAllGold() {
     afterStep([this] {
-        for (Element* e : elements("Coin")) {
+        for (Element* e : elements(ElementKind::Coin)) {
             if (auto* coin = dynamic_cast<Coin*>(e)) coin->turnDoubleCoin(nullptr);
         }
     });
@@ -302,7 +312,8 @@ void RunwayElementsLayer::flushAfterStep() {
     m_afterStep.clear();
     m_flushing = false;
     if (!m_busy) {
-        freeWhere([this](Element* e) { return m_doomed.count(e) > 0; });
+        // Most steps doom nothing: no walk over the elements for them.
+        if (!m_doomed.empty()) freeWhere([this](Element* e) { return m_doomed.count(e) > 0; });
         compact();
     }
 }

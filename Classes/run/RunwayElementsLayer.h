@@ -84,6 +84,18 @@ public:
     b2World* getWorld() const { return m_world; }
     // The live elements named `className` in list order; every live element for "".
     std::vector<Element*> elements(const std::string& className = std::string()) const;
+    // The live elements of `kind` in list order.
+    std::vector<Element*> elements(ElementKind kind) const;
+    // Calls `visit` with each live element of `kind` in list order until it returns true, and
+    // returns the element it stopped at (null when none). Nothing is copied, which is what the
+    // per-frame look-ups need, so `visit` must neither place nor free elements.
+    template <typename Visit>
+    Element* findElement(ElementKind kind, Visit visit) const {
+        for (Element* e : m_elements) {
+            if (e && e->elementKind() == kind && (m_doomed.empty() || m_doomed.count(e) == 0) && visit(e)) return e;
+        }
+        return nullptr;
+    }
     engine::Node* getElementsLayerNode() const { return m_elementsNode.get(); }
     // The black overlay behind the runway that the hero darkens the world with.
     engine::ColorLayer* getColorLayer() const { return m_colorLayer.get(); }

@@ -507,7 +507,7 @@ void RushRun::checkUpdateMagnetArea() {
     if (!isCanGo() || !m_player->isAbsorb()) {
         if (!m_coinsPulled) return;
         m_coinsPulled = false;
-        for (RunwayElementsLayer::Element* coin : m_elementsLayer->elements("Coin"))
+        for (RunwayElementsLayer::Element* coin : m_elementsLayer->elements(Physicalize::ElementKind::Coin))
             if (b2Body* body = coin->getBody()) letGo(body);
         return;
     }
@@ -521,7 +521,7 @@ void RushRun::checkUpdateMagnetArea() {
         else if (pet == 10094) aim = 400.0f;
     }
     const float scale = m_player->getCurrentVelScale();
-    for (RunwayElementsLayer::Element* coin : m_elementsLayer->elements("Coin")) {
+    for (RunwayElementsLayer::Element* coin : m_elementsLayer->elements(Physicalize::ElementKind::Coin)) {
         const engine::Vec2 c = coin->position();
         b2Body* body = coin->getBody();
         if (!body) continue;
@@ -896,7 +896,7 @@ void RushRun::manageCatchPet(bool) {
 void RushRun::checkVillagerEmotion() {
     if (!m_elementsLayer || !m_player || !ZelqData::getInstance()->getIsCatchPet()) return;
     if (m_player->getState() == Player::CatchPet) return;
-    for (RunwayElementsLayer::Element* e : m_elementsLayer->elements("Villager")) {
+    for (RunwayElementsLayer::Element* e : m_elementsLayer->elements(Physicalize::ElementKind::Villager)) {
         if (auto* villager = dynamic_cast<Villager*>(e)) villager->addEmotion();
     }
 }

@@ -12,13 +12,15 @@ namespace {
 
 class Runner : public Korvel {
 public:
-    explicit Runner(std::string name = "Runner", bool dynamic = true) : m_name(std::move(name)), m_dynamic(dynamic) {
+    explicit Runner(std::string name = "Runner", bool dynamic = true, ElementKind kind = ElementKind::None)
+        : m_name(std::move(name)), m_dynamic(dynamic), m_kind(kind) {
         m_node = engine::Node::create();
         m_node->retain();
         m_contactSize = engine::Size(40.0f, 80.0f);
     }
     ~Runner() override { m_node->release(); }
     std::string className() const override { return m_name; }
+    ElementKind elementKind() const override { return m_kind; }
     void update(float dt) override { updateRun(dt); }
     void initArmature(const std::string& name) override { Korvel::initArmature(name); }
     void playCallBack(engine::Ref*) override {}
@@ -39,6 +41,7 @@ public:
 
     std::string m_name;
     bool m_dynamic;
+    ElementKind m_kind;
     float m_builtWith = -1.0f;
     engine::Node* m_node;
 };
@@ -104,24 +107,24 @@ TEST_F(KorvelTest, ScalesRestoreAndBaseFollowOnlyWhenAsked) {
 }
 
 TEST_F(KorvelTest, NearestElementInFrontIgnoresLevelAndBehind) {
-    auto* self = new Runner("Villager");
+    auto* self = new Runner("Villager", true, Physicalize::ElementKind::Villager);
     self->beginAt(m_layer, engine::Vec2(500.0f, 300.0f), 0.0f);
     float distance = -1.0f;
-    EXPECT_EQ(self->nearestElementInFront("Barrier", &distance), nullptr);
+    EXPECT_EQ(self->nearestElementInFront(Physicalize::ElementKind::Barrier, &distance), nullptr);
     EXPECT_FLOAT_EQ(distance, -1.0f);
 
     for (float x : {200.0f, 500.0f, 900.0f, 650.0f, 1200.0f}) {
-        auto* other = new Runner("Barrier");
+        auto* other = new Runner("Barrier", true, Physicalize::ElementKind::Barrier);
         other->beginAt(m_layer, engine::Vec2(x, 300.0f), 0.0f);
     }
-    auto* otherKind = new Runner("Coin");
+    auto* otherKind = new Runner("Coin", true, Physicalize::ElementKind::Coin);
     otherKind->beginAt(m_layer, engine::Vec2(520.0f, 300.0f), 0.0f);
 
-    RunwayElementsLayer::Element* nearest = self->nearestElementInFront("Barrier", &distance);
+    RunwayElementsLayer::Element* nearest = self->nearestElementInFront(Physicalize::ElementKind::Barrier, &distance);
     ASSERT_NE(nearest, nullptr);
     EXPECT_NEAR(nearest->position().x, 650.0f, 1e-3);
     EXPECT_NEAR(distance, 150.0f, 1e-3);
-    EXPECT_NE(self->nearestElementInFront("Barrier"), nullptr);  // no distance wanted
+    EXPECT_NE(self->nearestElementInFront(Physicalize::ElementKind::Barrier), nullptr);  // no distance wanted
 }
 
 TEST_F(KorvelTest, ArmatureFeetSitOnTheLowerEdgeByDefault) {

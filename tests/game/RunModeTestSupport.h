@@ -55,10 +55,11 @@ public:
     int updates = 0;
 };
 
-// An element the run takes for a coin: a static box named "Coin".
+// An element the run takes for a coin: a static box named "Coin", of the coins' kind.
 class CoinLike : public PickableItem {
 public:
     std::string className() const override { return "Coin"; }
+    ElementKind elementKind() const override { return ElementKind::Coin; }
     void update(float) override {}
     engine::Node* node() override { return m_node.get(); }
     b2Body* physicalize(b2World& world, const engine::Vec2& position) override {
