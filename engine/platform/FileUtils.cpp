@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Log.h"
 #include "engine/base/Settings.h"
 
@@ -127,9 +129,58 @@ FileUtils::FileUtils() {
     setWritablePath(defaultWritablePath());
 }
 
-void FileUtils::setResourceRoot(const std::string& root) { m_resourceRoot = normalizeDirectory(root); }
+void FileUtils::setResourceRoot(const std::string& root) {
+    m_resourceRoot = normalizeDirectory(root);
+    forgetLookUps();
+}
 
-void FileUtils::setWritablePath(const std::string& path) { m_writablePath = normalizeDirectory(path); }
+void FileUtils::setWritablePath(const std::string& path) {
+    m_writablePath = normalizeDirectory(path);
+    forgetLookUps();
+}
+
+void FileUtils::forgetLookUps() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resolved.clear();
+    m_readAhead.reset();
+}
+
+void FileUtils::readAhead(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        if (!name.empty()) paths.push_back(fullPathForFilename(name));
+    auto ahead = std::make_shared<ReadAhead>();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_readAhead = ahead;
+    }
+    if (paths.empty()) return;
+    // The worker holds only what it fills, so it may outlive this object.
+    std::thread([ahead, paths = std::move(paths), job = BackgroundJob::start()]() mutable {
+        for (const std::string& path : paths) {
+            std::string bytes;
+            if (!readWholeFile(path, &bytes)) continue;
+            std::lock_guard<std::mutex> lock(ahead->mutex);
+            ahead->files.emplace(path, std::move(bytes));
+        }
+        job.done();
+    }).detach();
+}
+
+bool FileUtils::takeReadAhead(const std::string& fullPath, std::string* out) {
+    std::shared_ptr<ReadAhead> ahead;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ahead = m_readAhead;
+    }
+    if (!ahead) return false;
+    std::lock_guard<std::mutex> lock(ahead->mutex);
+    auto found = ahead->files.find(fullPath);
+    if (found == ahead->files.end()) return false;
+    *out = std::move(found->second);
+    ahead->files.erase(found);
+    return true;
+}
 
 std::string FileUtils::getWritablePath() {
     if (!isDirectory(m_writablePath) && !createDirectory(m_writablePath)) {
@@ -142,10 +193,13 @@ std::string FileUtils::getWritablePath() {
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) {
     if (filename.empty() || isAbsolute(filename)) return filename;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_resolved.find(filename);
+    if (found != m_resolved.end()) return found->second;
     // Saved copies in the writable directory override the shipped assets of the same name.
-    const std::string writable = m_writablePath + filename;
-    if (pathExists(writable)) return writable;
-    return m_resourceRoot + filename;
+    std::string writable = m_writablePath + filename;
+    return m_resolved.emplace(filename, pathExists(writable) ? std::move(writable) : m_resourceRoot + filename)
+        .first->second;
 }
 
 bool FileUtils::isFileExist(const std::string& filename) {
@@ -161,6 +215,11 @@ bool FileUtils::isDirectoryExist(const std::string& path) {
 
 bool FileUtils::createDirectory(const std::string& path) {
     if (path.empty()) return false;
+    // Whatever it made, once it is there.
+    struct Forget {
+        FileUtils* files;
+        ~Forget() { files->forgetLookUps(); }
+    } forget{this};
     // Relative names are created in the writable directory: the Resources tree is read-only.
     const std::string full = isAbsolute(path) ? path : m_writablePath + path;
     if (isDirectory(full)) return true;
@@ -185,7 +244,8 @@ bool FileUtils::getContents(const std::string& filename, std::string* out) {
         out->clear();
         return false;
     }
-    return readWholeFile(fullPathForFilename(filename), out);
+    const std::string path = fullPathForFilename(filename);
+    return takeReadAhead(path, out) || readWholeFile(path, out);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& filename) {
@@ -196,7 +256,11 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
 
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& filename) {
     std::vector<unsigned char> data;
-    if (!filename.empty()) readWholeFile(fullPathForFilename(filename), &data);
+    if (filename.empty()) return data;
+    const std::string path = fullPathForFilename(filename);
+    std::string ahead;
+    if (takeReadAhead(path, &ahead)) data.assign(ahead.begin(), ahead.end());
+    else readWholeFile(path, &data);
     return data;
 }
 
@@ -226,8 +290,10 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
     bool ok = writeAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+    const bool renamed = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     const int err = ok ? errno : savedErrno;
+    forgetLookUps();
+    if (renamed) return true;
     ::unlink(temp.c_str());
     ELOG_WARN(kTag, "cannot write %s: %s", target.c_str(), std::strerror(err));
     return false;
@@ -236,7 +302,9 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
 bool FileUtils::removeFile(const std::string& fullPath) {
     if (fullPath.empty()) return false;
     const std::string target = isAbsolute(fullPath) ? fullPath : m_writablePath + fullPath;
-    return ::unlink(target.c_str()) == 0;
+    const bool removed = ::unlink(target.c_str()) == 0;
+    forgetLookUps();
+    return removed;
 }
 
 }  // namespace engine

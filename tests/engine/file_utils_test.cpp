@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/base/BackgroundJob.h"
+
+using engine::BackgroundJob;
 using engine::FileUtils;
 
 namespace {
@@ -204,6 +208,51 @@ TEST_F(FileUtilsTest, LookupPrefersWritableThenResources) {
     EXPECT_TRUE(fu->isDirectoryExist("sub"));
     EXPECT_FALSE(fu->isDirectoryExist("asset.txt"));
     EXPECT_FALSE(fu->isDirectoryExist("nowhere"));
+}
+
+TEST_F(FileUtilsTest, ACopySavedOrRemovedAfterALookUpIsSeen) {
+    writeFile(res + "level.txt", "shipped");
+    ASSERT_EQ(fu->fullPathForFilename("level.txt"), res + "level.txt");
+
+    // Saved or removed through this class, by full path or by name, the copy is seen at once.
+    ASSERT_TRUE(fu->writeStringToFile("saved", data + "level.txt"));
+    EXPECT_EQ(fu->fullPathForFilename("level.txt"), data + "level.txt");
+    EXPECT_EQ(fu->getStringFromFile("level.txt"), "saved");
+    ASSERT_TRUE(fu->removeFile("level.txt"));
+    EXPECT_EQ(fu->getStringFromFile("level.txt"), "shipped");
+    ASSERT_TRUE(fu->createDirectory("maps/level.txt"));
+    EXPECT_EQ(fu->fullPathForFilename("maps/level.txt"), data + "maps/level.txt");
+
+    // So is a copy already there when the writable directory is named again.
+    writeFile(res + "other.txt", "shipped");
+    ASSERT_EQ(fu->fullPathForFilename("other.txt"), res + "other.txt");
+    writeFile(data + "other.txt", "saved");
+    fu->setWritablePath(data);
+    EXPECT_EQ(fu->getStringFromFile("other.txt"), "saved");
+    ASSERT_EQ(fu->fullPathForFilename("level.txt"), res + "level.txt");
+    fu->setResourceRoot(tmp.path() + "/elsewhere");
+    EXPECT_EQ(fu->fullPathForFilename("level.txt"), tmp.path() + "/elsewhere/level.txt");
+}
+
+TEST_F(FileUtilsTest, AFileReadAheadIsTakenOnceByTheNextRead) {
+    for (const char* name : {"a.txt", "b.bin", "c.txt", "d.txt"}) writeFile(res + name, name);
+    fu->readAhead({"a.txt", "b.bin", "c.txt", "missing.txt", ""});
+    ASSERT_TRUE(BackgroundJob::waitIdle(std::chrono::seconds(10)));
+    for (const char* name : {"a.txt", "b.bin", "c.txt"}) ASSERT_EQ(::unlink((res + name).c_str()), 0);
+
+    // The bytes read ahead stand in for the file, once.
+    EXPECT_EQ(fu->getStringFromFile("a.txt"), "a.txt");
+    EXPECT_EQ(fu->getStringFromFile("a.txt"), "");
+    EXPECT_EQ(fu->getDataFromFile(res + "b.bin"), (std::vector<unsigned char>{'b', '.', 'b', 'i', 'n'}));
+    EXPECT_FALSE(fu->isFileExist("a.txt")) << "only whole-file reads take them";
+
+    // A later read-ahead drops what is still untaken, and so does a write through this class.
+    fu->readAhead({"d.txt"});
+    ASSERT_TRUE(BackgroundJob::waitIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(fu->getStringFromFile("c.txt"), "");
+    writeFile(res + "d.txt", "changed");
+    ASSERT_TRUE(fu->writeStringToFile("saved", data + "other.txt"));
+    EXPECT_EQ(fu->getStringFromFile("d.txt"), "changed");
 }
 
 TEST_F(FileUtilsTest, WholeFileReadsFailQuietlyAndKeepBinaryData) {
