@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <sys/stat.h>
 
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Log.h"
 #include "engine/base/Settings.h"
 #include "engine/base/Utf8.h"
@@ -56,6 +58,7 @@ FontRegistry::FontRegistry() {
 }
 
 FontRegistry::~FontRegistry() {
+    if (m_reader.joinable()) m_reader.join();
     for (auto& entry : m_fonts)
         if (entry.second) TTF_CloseFont(entry.second);
     // SDL_ttf counts its initialisations, so this only undoes ours.
@@ -105,6 +108,23 @@ std::string FontRegistry::pathForFontFile(const std::string& fileName) {
     return fallbackFontPath();
 }
 
+void FontRegistry::readAhead(const std::vector<std::string>& paths) {
+    if (m_reader.joinable()) m_reader.join();
+    m_reader = std::thread([this, paths, job = BackgroundJob::start()]() mutable {
+        for (const std::string& path : paths) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (path.empty() || m_files.count(path)) continue;
+            }
+            std::vector<unsigned char> bytes = FileUtils::getInstance()->getDataFromFile(path);
+            if (bytes.empty()) continue;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_files.emplace(path, std::move(bytes));
+        }
+        job.done();
+    });
+}
+
 TTF_Font* FontRegistry::getFont(const std::string& path, int pixelSize, int outline) {
     if (path.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
@@ -113,11 +133,19 @@ TTF_Font* FontRegistry::getFont(const std::string& path, int pixelSize, int outl
     const auto key = std::make_tuple(path, pixelSize, outline);
     auto found = m_fonts.find(key);
     if (found != m_fonts.end()) return found->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    auto file = m_files.find(path);
+    if (file == m_files.end()) file = m_files.emplace(path, FileUtils::getInstance()->getDataFromFile(path)).first;
+    const std::vector<unsigned char>& bytes = file->second;
+    TTF_Font* font = nullptr;
+    if (!bytes.empty() && bytes.size() <= static_cast<size_t>(INT_MAX)) {
+        if (SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
+            font = TTF_OpenFontRW(source, 1, pixelSize);
+    }
     if (font) {
         if (outline > 0) TTF_SetFontOutline(font, outline);
     } else {
-        logOnce("font-open:" + path, LogLevel::Error, kTag, "cannot open font %s: %s", path.c_str(), TTF_GetError());
+        logOnce("font-open:" + path, LogLevel::Error, kTag, "cannot open font %s: %s", path.c_str(),
+                bytes.empty() ? "the file cannot be read" : TTF_GetError());
     }
     // A failed open is remembered too, so a broken file is not reopened every frame.
     m_fonts.emplace(key, font);

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -32,7 +33,10 @@ public:
     // Replaces the list (empty means no font at all); the next destroyInstance() forgets it.
     void setSystemFontPaths(const std::vector<std::string>& paths);
 
-    // Null (logged once) when the file cannot be opened. Sizes are clamped to 1..kMaxPixelSize.
+    // Reads the files' bytes on a worker thread, so that no frame reads them at a font's first
+    // open. Files read before are skipped; one that cannot be read is left to getFont.
+    void readAhead(const std::vector<std::string>& paths);
+    // Null (logged once) when the file cannot be read or opened. Sizes are clamped to 1..kMaxPixelSize.
     TTF_Font* getFont(const std::string& path, int pixelSize, int outline = 0);
     size_t openFontCount() const;
 
@@ -43,9 +47,13 @@ private:
     ~FontRegistry();
 
     mutable std::mutex m_mutex;
+    std::thread m_reader;
     bool m_systemFontsResolved = false;
     std::vector<std::string> m_systemFonts;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> m_fonts;
+    // Each font file's bytes, read at its first open and kept: the fonts read their glyphs from
+    // here, never from the disk in a frame. Outlive the fonts (closed first).
+    std::map<std::string, std::vector<unsigned char>> m_files;
 };
 
 // Measures text in one font at one size. Characters the font lacks are taken from the first

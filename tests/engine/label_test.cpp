@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <cmath>
 #include <ftw.h>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "engine/nodes/BitmapFont.h"
@@ -400,6 +402,37 @@ TEST_F(LabelTest, UnknownFontsFallBackWithOneLog) {
     // A font file found through FileUtils is used as it is.
     EXPECT_EQ(Label::createWithTTF("hi", fallback, 20)->getFontPath(), fallback);
     EXPECT_EQ(log.count(fallback + "\""), 0);
+}
+
+TEST_F(LabelTest, AFontFileIsReadOnceAndItsFontsNeedItNoMore) {
+    // Two copies of the fallback font: one opened at first use, one read ahead.
+    TempDir dir;
+    const std::vector<unsigned char> bytes =
+        FileUtils::getInstance()->getDataFromFile(FontRegistry::getInstance()->fallbackFontPath());
+    ASSERT_FALSE(bytes.empty());
+    const std::string opened = dir.path() + "/opened.ttf", ahead = dir.path() + "/ahead.ttf";
+    for (const std::string& path : {opened, ahead})
+        ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(std::string(bytes.begin(), bytes.end()), path));
+    FontRegistry* registry = FontRegistry::getInstance();
+    ASSERT_NE(registry->getFont(opened, 20), nullptr);
+    registry->readAhead({ahead, dir.path() + "/missing.ttf"});
+    ASSERT_TRUE(BackgroundJob::waitIdle(std::chrono::seconds(10)));
+    ASSERT_EQ(::unlink(opened.c_str()), 0);
+    ASSERT_EQ(::unlink(ahead.c_str()), 0);
+
+    // New sizes open from the kept bytes, and draw the glyphs no open has read yet.
+    for (const std::string& path : {opened, ahead}) {
+        for (int size : {20, 33}) {
+            TTF_Font* font = registry->getFont(path, size);
+            ASSERT_NE(font, nullptr) << path << " " << size;
+            int width = 0, height = 0;
+            EXPECT_EQ(TTF_SizeUTF8(font, "任务模式", &width, &height), 0);
+            EXPECT_GT(width, size);
+        }
+    }
+    LogCapture log;
+    EXPECT_EQ(registry->getFont(dir.path() + "/missing.ttf", 20), nullptr);
+    EXPECT_EQ(log.count("missing.ttf"), 1) << "a file that could not be read ahead is reported at its use";
 }
 
 TEST_F(LabelTest, CharactersTheFontLacksComeFromAnotherSystemFont) {
