@@ -1,5 +1,6 @@
 #include "Base/LoadingScene.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "Base/Button.h"
@@ -20,9 +21,11 @@
 #include "engine/actions/Animation.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/BackgroundJob.h"
 #include "engine/base/Clock.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/nodes/Director.h"
+#include "engine/nodes/FontRegistry.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Scene.h"
@@ -31,7 +34,12 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/TextureCache.h"
+#include "engine/widgets/ParticleSystem.h"
+#include "run/CaveRunConfig.h"
+#include "run/ForestRunConfig.h"
 #include "run/RoomUiLayer.h"
+#include "run/RushRunConfig.h"
+#include "run/TutorialRunConfig.h"
 
 namespace {
 
@@ -78,6 +86,7 @@ engine::Scene* LoadingScene::createScene() {
 }
 
 LoadingScene::~LoadingScene() {
+    if (m_mapReader.joinable()) m_mapReader.join();
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
     if (m_progress) m_progress->release();
     m_progress = nullptr;
@@ -180,6 +189,11 @@ std::vector<std::string> LoadingScene::mainTextureList() {
 }
 
 void LoadingScene::loadMainResource() {
+    // The font files are kept in memory from now on: text drawn in the hub or a run reads none.
+    engine::FontRegistry* fonts = engine::FontRegistry::getInstance();
+    std::vector<std::string> fontFiles = fonts->systemFontPaths();
+    fontFiles.push_back(fonts->pathForFontFile("fonts/blackfont.ttf"));
+    fonts->readAhead(fontFiles);
     engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("ui/npc/npc.png", "ui/npc/npc.plist",
                                                                     "ui/npc/npc.xml");
     const bool opening =
@@ -458,8 +472,40 @@ std::vector<std::string> LoadingScene::runTextureList(int stage) {
     return list;
 }
 
+std::vector<std::string> LoadingScene::runEffectList(int role) {
+    std::vector<std::string> list;
+    for (int n : {5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18, 19, 20, 21, 25, 27, 28, 29, 30, 38, 39, 41, 42, 43, 44, 47, 50,
+                  51, 57, 58, 59, 61, 69})
+        list.push_back(format("sound/%d.ogg", n));
+    for (int n : {2, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20}) list.push_back(format("sound/voice/%d.ogg", n));
+    if (role >= 0 && role <= 4) {
+        for (const char* ride : {"pig_", "pig_r_", "qiuyu_", "qiuyu_r_", "yangtuo_", "yangtuo_r_", "tiaoqiu_", "tiaoqiu_r_"}) {
+            // The first role has no other ball voice.
+            if (role == 0 && std::string(ride) == "tiaoqiu_r_") continue;
+            list.push_back("sound/role/" + std::string(ride) + std::to_string(role + 1) + ".ogg");
+        }
+    }
+    return list;
+}
+
+const std::vector<std::string>& LoadingScene::runParticleList() {
+    static const std::vector<std::string> list = {"particle/coin_delete.plist", "particle/manblow.plist",
+                                                  "particle/sceneblow1.plist", "particle/sceneblow2.plist",
+                                                  "particle/sceneblow3.plist"};
+    return list;
+}
+
+void LoadingScene::preloadEffects(size_t next) {
+    if (next >= m_effects.size()) return;
+    engine::AudioEngine::getInstance()->preloadEffect(m_effects[next]);
+    after(this, 0.0f, [this, next] { preloadEffects(next + 1); });
+}
+
 void LoadingScene::goRunScene() {
     ZelqData* zelq = ZelqData::getInstance();
+    // Decoded one a frame while the tip shows, so no run frame decodes an effect at its first play.
+    m_effects = runEffectList(zelq->getCurrentRole());
+    preloadEffects(0);
     const engine::Size size = getContentSize();
     if (zelq->getRunType() == 0) {
         const int n = tipNumberFor(engine::Random::range(0, 5));
@@ -544,13 +590,40 @@ void LoadingScene::addVersusPlayers(engine::Node* background) {
     addHead(Tools::getInstance()->getHeadSpriteForUid(uid), 825, name);
 }
 
+const char* LoadingScene::runSegmentFolder(int stage) {
+    switch (stage) {
+        case 1: return CaveRunConfig::FOLDER;
+        case 2: return ForestRunConfig::FOLDER;
+        case 3: return TutorialRunConfig::FOLDER;
+        default: return RushRunConfig::FOLDER;
+    }
+}
+
 void LoadingScene::loadResource() {
     engine::AudioEngine::getInstance()->preloadEffect("sound/13.ogg");
     engine::AudioEngine::getInstance()->preloadEffect("sound/28.ogg");
     ZelqData* zelq = ZelqData::getInstance();
+    if (!m_mapReader.joinable()) {
+        std::promise<ElementGenerator::MapFiles> parsed;
+        m_mapFiles = parsed.get_future();
+        std::vector<std::string> paths = ElementGenerator::mapFiles(runSegmentFolder(zelq->getCurrentStage()));
+        for (const char* tiles : {"mapGround/", "mapGround/tile/"}) {
+            const std::vector<std::string> more = ElementGenerator::mapFiles(tiles);
+            paths.insert(paths.end(), more.begin(), more.end());
+        }
+        m_mapReader = std::thread([paths = std::move(paths), parsed = std::move(parsed),
+                                   job = engine::BackgroundJob::start()]() mutable {
+            parsed.set_value(ElementGenerator::parseMapFiles(paths));
+            job.done();
+        });
+    }
+    std::vector<std::string> armatures =
+        runArmatureList(zelq->getCurrentStage(), zelq->getCurrentRole(), zelq->getCurrentPet());
+    // The run's result dialog shows the hub's npc; the hub's scene dropped it when it went.
+    if (!engine::ArmatureDataManager::getInstance()->isSkeletonLoaded("ui/npc/npc.xml")) armatures.push_back("ui/npc/npc");
     engine::WeakRef<engine::Ref> self(this);
     Tools::getInstance()->addResoure(
-        runArmatureList(zelq->getCurrentStage(), zelq->getCurrentRole(), zelq->getCurrentPet()),
+        armatures,
         [self](int percent, bool done) {
             auto* scene = static_cast<LoadingScene*>(self.get());
             if (!scene) return;
@@ -571,6 +644,9 @@ void LoadingScene::load1Go() {
 }
 
 void LoadingScene::loadHudPictures() {
+    // Each particle file is read once and kept, and its small picture decoded: the first coin
+    // taken finds both.
+    for (const std::string& file : runParticleList()) engine::ParticleSystem::create(file);
     engine::WeakRef<engine::Ref> self(this);
     Tools::getInstance()->addResoure(RoomUiLayer::preloadPictures(), [self](int, bool done) {
         auto* scene = static_cast<LoadingScene*>(self.get());
@@ -579,6 +655,14 @@ void LoadingScene::loadHudPictures() {
 }
 
 void LoadingScene::load2Go() {
+    if (m_mapFiles.valid()) {
+        // The run's pictures came in first: wait for the map files without holding up a frame.
+        if (m_mapFiles.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            after(this, 0.05f, [this] { load2Go(); });
+            return;
+        }
+        ElementGenerator::keepMapFiles(m_mapFiles.get());
+    }
     for (engine::Sprite** node : {&m_tipMask, &m_tipRing}) {
         if (!*node) continue;
         (*node)->stopAllActions();

@@ -1,10 +1,13 @@
 #pragma once
 // The loading screen. Loading tag 0: the start-up path (first records, hub preload, configuration
 // check, login, hub). Loading tag 1: the run path (tip or versus screen, run preload, run).
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/nodes/Layer.h"
+#include "run/ElementGenerator.h"
 
 namespace engine {
 class ProgressTimer;
@@ -57,6 +60,12 @@ public:
     static std::vector<std::string> mainTextureList();
     static std::vector<std::string> runArmatureList(int stage, int role, int pet);
     static std::vector<std::string> runTextureList(int stage);
+    // Where the stage's runway segments are.
+    static const char* runSegmentFolder(int stage);
+    // The sound effects a run plays (the riding voices of the role, 0-4, among them).
+    static std::vector<std::string> runEffectList(int role);
+    // The particle effects a run shows.
+    static const std::vector<std::string>& runParticleList();
     // The tip picture number for a random draw r in 0-5.
     static int tipNumberFor(int r);
 
@@ -68,5 +77,13 @@ public:
 
 private:
     engine::ProgressTimer* makeBar(engine::Node* parent, float x, int z);
+    // Decodes m_effects[next], then the next one in the frame after, while the tip shows.
+    void preloadEffects(size_t next);
     void addVersusPlayers(engine::Node* background);
+
+    // The map files the run reads (its stage's segments, the tiles), parsed by m_mapReader while
+    // the run's pictures load.
+    std::vector<std::string> m_effects;
+    std::future<ElementGenerator::MapFiles> m_mapFiles;
+    std::thread m_mapReader;
 };

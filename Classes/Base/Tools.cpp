@@ -16,6 +16,7 @@
 #include "engine/base/JsonText.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/nodes/BitmapFont.h"
 #include "engine/nodes/Director.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
@@ -38,6 +39,14 @@ bool endsWith(const std::string& text, const std::string& tail) {
 bool isTextureName(const std::string& name) {
     return name.size() >= 3 && (endsWith(name, "png") || endsWith(name, "ccz"));
 }
+
+// A picture's name without its extension, up to and with the dot.
+std::string stemOf(const std::string& picture) {
+    const size_t cut = picture.find("pvr.ccz") != std::string::npos && picture.size() >= 7 ? 7 : 3;
+    return picture.substr(0, picture.size() - cut);
+}
+std::string sheetOf(const std::string& picture) { return stemOf(picture) + "plist"; }
+std::string fontOf(const std::string& picture) { return stemOf(picture) + "fnt"; }
 
 
 void setGray(engine::Node* node, bool gray) {
@@ -135,6 +144,20 @@ void Tools::addResoure(const std::vector<std::string>& names, ProgressCallback c
     m_items = names;
     m_progress = std::move(callback);
 
+    // The sheets (and bitmap fonts) the batch registers on the render thread once its pictures
+    // are in are read meanwhile, so that frame reads no file.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    std::vector<std::string> registered;
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        const std::string sheet = isTextureName(name) ? sheetOf(name) : engine::ArmatureDataManager::packageFiles(name).sheet;
+        if (frames->isSpriteFramesWithFileLoaded(sheet)) continue;
+        if (files->isFileExist(sheet)) registered.push_back(sheet);
+        else if (isTextureName(name) && files->isFileExist(fontOf(name))) registered.push_back(fontOf(name));
+    }
+    files->readAhead(registered);
+
     for (const std::string& name : names) {
         if (name.empty()) {
             --m_remaining;
@@ -190,11 +213,14 @@ void Tools::registerSheets() {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     for (const std::string& item : m_items) {
         if (!isTextureName(item)) continue;
-        const size_t cut = item.find("pvr.ccz") != std::string::npos && item.size() >= 7 ? 7 : 3;
-        const std::string sheet = item.substr(0, item.size() - cut) + "plist";
+        const std::string sheet = sheetOf(item);
         engine::Texture2D* texture = textures->getTextureForKey(item);
         if (!texture) continue;  // the picture did not load; its frames stay absent
-        if (!engine::FileUtils::getInstance()->isFileExist(sheet)) continue;  // a loose picture, no sheet
+        if (!engine::FileUtils::getInstance()->isFileExist(sheet)) {
+            // A bitmap font's page: the font is read now too, not by the frame that first shows it.
+            if (engine::FileUtils::getInstance()->isFileExist(fontOf(item))) engine::BitmapFontCache::get(fontOf(item));
+            continue;  // else a loose picture
+        }
         frames->addSpriteFramesWithFile(sheet, texture);
     }
 }

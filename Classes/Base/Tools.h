@@ -46,7 +46,8 @@ public:
     void stopEffect(const std::string& name);
     void playBackgroundMusic(const std::string& name, bool loop = true);
 
-    // Asynchronous preloading, one batch at a time.
+    // Asynchronous preloading, one batch at a time. Once a batch's pictures are in, a picture's
+    // sprite sheet (the .plist beside it) is registered, or else its bitmap font (the .fnt) read.
     void addResoure(const std::vector<std::string>& names, ProgressCallback callback);
     void loadProccess(float x);
 

@@ -142,7 +142,10 @@ std::vector<std::string> MainScene::preloadPictures() {
             "ui/new_res/ui_gonggong_tuichuyouxianniu.png", "ui/new_res/ui_gonggong_youxibangzhuanniu.png",
             "ui/new_res/ui_gonggong_gengduoyouxi.png",
             // The notice shown on arrival.
-            "ui/public/ui_kuang.png"};
+            "ui/public/ui_kuang.png",
+            // The big gift pack offered on arrival, and the bitmap fonts of the hub's counters.
+            "ui/new_res/ui_gonggong_libao-guanbidiban.png", "texiao/blink_star.png", "fonts/yellowFont.png",
+            "fonts/bonenum.png", "fonts/whiteFont.png"};
 }
 
 engine::Scene* MainScene::createScene() {

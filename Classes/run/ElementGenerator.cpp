@@ -3,20 +3,31 @@
 #include <json/json.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "engine/base/JsonText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
 
-// The whole file as JSON; null for a missing or unreadable file and for text that is not JSON.
-Json::Value readJson(const std::string& name) {
+// Render thread only.
+ElementGenerator::MapFiles& mapFilesKept() {
+    static ElementGenerator::MapFiles files;
+    return files;
+}
+
+// The whole file as JSON (the kept copy when there is one); null for a missing or unreadable
+// file and for text that is not JSON.
+std::shared_ptr<const Json::Value> readJson(const std::string& name) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string text = files->getStringFromFile(files->fullPathForFilename(name));
-    Json::Value root;
-    engine::parseJson(text, &root, name);
+    const std::string path = files->fullPathForFilename(name);
+    const auto kept = mapFilesKept().find(path);
+    if (kept != mapFilesKept().end()) return kept->second;
+    auto root = std::make_shared<Json::Value>();
+    engine::parseJson(files->getStringFromFile(path), root.get(), name);
     return root;
 }
 
@@ -137,7 +148,8 @@ int ElementGenerator::IndexGenerator::generateIndex(int i) const {
 ElementGenerator::~ElementGenerator() = default;
 
 void ElementGenerator::init(const std::string& list) {
-    const Json::Value root = readJson("mapGround/" + list);
+    const std::shared_ptr<const Json::Value> parsed = readJson("mapGround/" + list);
+    const Json::Value& root = *parsed;
     const std::string ext = "." + textOf(member(root, "ext"));
     forEach(member(root, "data"), [&](const Json::Value& stem) {
         if (stem.isString()) loadData("mapGround/" + stem.asString() + ext);
@@ -145,7 +157,8 @@ void ElementGenerator::init(const std::string& list) {
 }
 
 void ElementGenerator::loadData(const std::string& path) {
-    const Json::Value root = readJson(path);
+    const std::shared_ptr<const Json::Value> parsed = readJson(path);
+    const Json::Value& root = *parsed;
     auto block = std::make_unique<MornBlock>();
     forEach(member(root, "data"), [&](const Json::Value& boxValue) {
         if (!boxValue.isObject()) return;
@@ -193,11 +206,38 @@ MornBox* ElementGenerator::nextElement() {
     return m_nextBox;
 }
 
+// ---- kept map files ----
+
+std::vector<std::string> ElementGenerator::mapFiles(const std::string& folder) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(files->fullPathForFilename(folder), error)) {
+        if (entry.is_regular_file(error)) paths.push_back(files->fullPathForFilename(folder + entry.path().filename().string()));
+    }
+    return paths;
+}
+
+ElementGenerator::MapFiles ElementGenerator::parseMapFiles(const std::vector<std::string>& paths) {
+    MapFiles parsed;
+    for (const std::string& path : paths) {
+        std::string text, error;
+        auto root = std::make_shared<Json::Value>();
+        if (engine::FileUtils::getInstance()->getContents(path, &text) && engine::parseJson(text, root.get(), path, &error))
+            parsed.emplace(path, std::move(root));
+    }
+    return parsed;
+}
+
+void ElementGenerator::keepMapFiles(MapFiles files) { mapFilesKept() = std::move(files); }
+
+const ElementGenerator::MapFiles& ElementGenerator::keptMapFiles() { return mapFilesKept(); }
+
 // ---- segment reader ----
 
 void ElementGenerator::getElementPostion(const char* path) {
     std::shared_ptr<const Json::Value>& parsed = m_segments[path ? path : ""];
-    if (!parsed) parsed = std::make_shared<const Json::Value>(readJson(path ? path : ""));
+    if (!parsed) parsed = readJson(path ? path : "");
     const Json::Value& root = *parsed;
     forEach(member(root, "data"), [&](const Json::Value& group) {
         forEach(member(group, "blockitems"), [&](const Json::Value& entry) {

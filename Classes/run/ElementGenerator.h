@@ -55,8 +55,22 @@ public:
 
     // Appends one seat per entry of the segment file at `path` (used as given) and keeps the
     // file's "mapw" as the width of the last segment. Each file is read and parsed once per
-    // generator: a run comes back to the same few segments again and again.
+    // generator (unless kept, below): a run comes back to the same few segments again and again.
     void getElementPostion(const char* path);
+
+    // Map files (segments, tile lists, tile blocks) parsed ahead of a run, by full path.
+    using MapFiles = std::map<std::string, std::shared_ptr<const Json::Value>>;
+    // The full paths of the files in a map folder ("mapGround/runwayelementsRush/"), each
+    // resolved as the reads here resolve it. Render thread.
+    static std::vector<std::string> mapFiles(const std::string& folder);
+    // Reads and parses the files, leaving out those that cannot be read or are not JSON (a
+    // reader then reads them itself, and reports them). Any thread.
+    static MapFiles parseMapFiles(const std::vector<std::string>& paths);
+    // Generators take their tile lists, blocks and segments from these before reading a file,
+    // in place of those kept before: a run's loading parses what its stage reads, so neither
+    // the run's first frame nor the runway reaching a segment waits on the disk.
+    static void keepMapFiles(MapFiles files);
+    static const MapFiles& keptMapFiles();
     // The element kind of a blockname's category and two-character code; empty when the table
     // does not know the pair. An obstacle also sets the running variant count.
     std::string judgmentCategoriesNew(const char* category, const char* code);

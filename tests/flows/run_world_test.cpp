@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "engine/scheduler/Scheduler.h"
 #include "engine/testing/Harness.h"
 #include "run/CaveRun.h"
+#include "run/ElementGenerator.h"
 #include "run/ForestRun.h"
 #include "run/GameStageLoader.h"
 #include "run/NodeCamera.h"
@@ -434,6 +436,17 @@ TEST_F(RunWorld, ThroughTheLoadingSceneTheRunReachesItsHero) {
     EXPECT_NEAR(data->getPlayerDistance(), run->rushRun()->playerDistance() / 32.0f - 9.5f, 0.5f);
     EXPECT_FALSE(run->rushRun()->getElementsLayer()->elements("Coin").empty());
     EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), pictures);
+    // Nor a segment file, nor a sound effect: the loading read the stage's segments and decoded
+    // every effect played since.
+    const std::string segment = std::string(RushRunConfig::FOLDER) + "elements1_1.txt";
+    EXPECT_EQ(ElementGenerator::keptMapFiles().count(FileUtils::getInstance()->fullPathForFilename(segment)), 1u);
+    std::set<std::string> preloaded, played;
+    for (const AudioCall& call : m_audio->calls()) {
+        if (call.kind == AudioCall::Kind::PreloadEffect) preloaded.insert(call.file);
+        if (call.kind == AudioCall::Kind::PlayEffect) played.insert(call.file);
+    }
+    EXPECT_FALSE(played.empty());
+    for (const std::string& file : played) EXPECT_EQ(preloaded.count(file), 1u) << file;
     EXPECT_TRUE(Director::getInstance()->getScheduler()->isUpdateScheduled(static_cast<void*>(run->rushRun())));
 }
 

@@ -2,6 +2,7 @@
 // hand-out of tile boxes across blocks; malformed files read as empty.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +195,35 @@ TEST_F(ElementGeneratorTest, UnusableSegmentFilesReadAsEmpty) {
     EXPECT_FLOAT_EQ(generator.m_seats[0].m_y, 0.0f);
     EXPECT_EQ(generator.m_seats[0].m_kind, "");
     EXPECT_GT(generator.m_segmentWidth, 0.0f);
+}
+
+TEST_F(ElementGeneratorTest, KeptSegmentsServeLaterGeneratorsWithoutTheirFiles) {
+    m_res->write("mapGround/seg/a.txt", R"({"mapw": 640, "data": [{"blockitems": [{"x": 5, "y": 6, "blockname": "gold_01"}]}]})");
+    m_res->write("mapGround/seg/bad.txt", "not json");
+    m_res->write("mapGround/seg/inner/b.txt", R"({"mapw": 320, "data": []})");
+    const std::vector<std::string> files = ElementGenerator::mapFiles("mapGround/seg/");
+    EXPECT_EQ(files.size(), 2u) << "the folder's own files, not those of its subfolders";
+    EXPECT_TRUE(ElementGenerator::mapFiles("mapGround/nowhere/").empty());
+    ElementGenerator::MapFiles parsed = ElementGenerator::parseMapFiles(files);
+    EXPECT_EQ(parsed.size(), 1u) << "a malformed file is left for the generator to read and report";
+    ElementGenerator::keepMapFiles(std::move(parsed));
+
+    // Once kept, the file is not needed any more: each new generator takes the kept copy.
+    std::filesystem::remove(m_res->dir() + "/res/mapGround/seg/a.txt");
+    for (int run = 0; run < 2; ++run) {
+        ElementGenerator generator;
+        generator.getElementPostion("mapGround/seg/a.txt");
+        ASSERT_EQ(generator.m_seats.size(), 1u) << run;
+        EXPECT_EQ(generator.m_seats[0].m_kind, "small");
+        EXPECT_FLOAT_EQ(generator.m_seats[0].m_x, 5.0f);
+        EXPECT_FLOAT_EQ(generator.m_segmentWidth, 640.0f);
+    }
+    // What was not kept is read from its file as before.
+    m_res->write("mapGround/seg/bad.txt", R"({"mapw": 960, "data": []})");
+    ElementGenerator generator;
+    generator.getElementPostion("mapGround/seg/bad.txt");
+    EXPECT_FLOAT_EQ(generator.m_segmentWidth, 960.0f);
+    ElementGenerator::keepMapFiles({});
 }
 
 TEST_F(ElementGeneratorTest, TileBlocksKeepTheirBoxesItemsAndZOrders) {
