@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <climits>
 #include <cmath>
 #include <sys/stat.h>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -46,6 +48,7 @@ SdlAudioBackend::~SdlAudioBackend() {
     m_chunks.clear();
     if (m_music) Mix_FreeMusic(m_music);
     m_music = nullptr;
+    m_musicBytes.clear();
     Mix_CloseAudio();
     Mix_Quit();
     if (m_ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -237,6 +240,7 @@ void SdlAudioBackend::playMusic(const std::string& file, const std::string& path
     if (m_music && m_musicPath != path) {
         Mix_FreeMusic(m_music);
         m_music = nullptr;
+        m_musicBytes.clear();
         m_musicPath.clear();
     }
     if (!isRegularFile(path)) {
@@ -245,8 +249,13 @@ void SdlAudioBackend::playMusic(const std::string& file, const std::string& path
     }
     if (!ensureOpen()) return;
     if (!m_music) {
-        m_music = Mix_LoadMUS(path.c_str());
+        m_musicBytes = FileUtils::getInstance()->getDataFromFile(path);
+        SDL_RWops* source = m_musicBytes.empty() || m_musicBytes.size() > static_cast<size_t>(INT_MAX)
+                                ? nullptr
+                                : SDL_RWFromConstMem(m_musicBytes.data(), static_cast<int>(m_musicBytes.size()));
+        m_music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
         if (!m_music) {
+            m_musicBytes.clear();
             logOnce("audio-undecodable:" + file, LogLevel::Warn, kTag, "cannot decode music %s: %s", file.c_str(),
                     Mix_GetError());
             return;
@@ -268,6 +277,7 @@ void SdlAudioBackend::stopMusic(bool releaseData) {
     if (releaseData && m_music) {
         Mix_FreeMusic(m_music);
         m_music = nullptr;
+        m_musicBytes.clear();
         m_musicPath.clear();
     }
 }

@@ -85,6 +85,9 @@ private:
     float m_effectsVolume = 1.0f;
 
     _Mix_Music* m_music = nullptr;
+    // The music file, read whole: the mixer thread decodes it from here, and an effect started
+    // meanwhile never waits for that thread's disk read.
+    std::vector<unsigned char> m_musicBytes;
     std::string m_musicPath;
     bool m_musicLoop = true;
     // Kept here: SDL_mixer counts paused music as playing, and we report it as not playing.

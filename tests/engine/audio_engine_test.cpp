@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <ftw.h>
 #include <functional>
 #include <limits>
@@ -522,6 +523,16 @@ TEST_F(SdlAudioTest, ChannelsGrowWhenAllAreBusyUpToTheLimit) {
     EXPECT_EQ(audio()->getEffectState(next), PlaybackState::Playing);
 }
 
+// Whether this process holds the file open.
+bool isOpenHere(const std::string& path) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == path) return true;
+    }
+    return false;
+}
+
 class SdlAudioFormatTest : public SdlAudioTest, public ::testing::WithParamInterface<const char*> {
 protected:
     // A generated quarter-second tone in the format under test.
@@ -577,6 +588,8 @@ TEST_P(SdlAudioFormatTest, MusicPlayPauseResumeStopRewind) {
 
     audio()->playBackgroundMusic(track);
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    // Read whole as it starts: the mixer's thread never waits on the disk for the next part.
+    EXPECT_FALSE(isOpenHere(track));
     audio()->pauseBackgroundMusic();
     EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
     audio()->rewindBackgroundMusic();
