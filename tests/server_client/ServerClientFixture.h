@@ -133,19 +133,19 @@ public:
     };
 
     CannedServer() {
-        m_server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_seen.push_back({req.method, req.path, req.body, req.headers});
-        });
+        // A request is recorded in its handler, before its reply leaves: the server's logger runs
+        // after the reply is written, so a client could handle the reply before it was recorded.
         m_server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
             Json::Value body = https_test::parse(req.body);
             std::string command = body.isObject() && body.size() == 1 ? body.getMemberNames()[0] : "";
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_seen.push_back({req.method, req.path, req.body, req.headers});
             auto it = m_replies.find(command);
             res.set_content(it == m_replies.end() ? std::string() : it->second, "application/json");
         });
         m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_seen.push_back({req.method, req.path, req.body, req.headers});
             auto it = m_files.find(req.path);
             if (it == m_files.end()) {
                 res.status = 404;
