@@ -279,16 +279,14 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 
 // ---- appearance ----
 
-// Both return at once when the parent passes nothing down, the usual case: every draw asks.
-uint8_t Node::getDisplayedOpacity() const {
-    if (!m_parent || !m_parent->m_cascadeOpacity) return m_opacity;
+// Under a parent that passes its opacity (colour) down.
+uint8_t Node::cascadedOpacity() const {
     unsigned int opacity = m_opacity;
     for (const Node* p = m_parent; p && p->m_cascadeOpacity; p = p->m_parent) opacity = opacity * p->m_opacity / 255;
     return static_cast<uint8_t>(opacity);
 }
 
-Color3B Node::getDisplayedColor() const {
-    if (!m_parent || !m_parent->m_cascadeColor) return m_color;
+Color3B Node::cascadedColor() const {
     unsigned int r = m_color.r, g = m_color.g, b = m_color.b;
     for (const Node* p = m_parent; p && p->m_cascadeColor; p = p->m_parent) {
         r = r * p->m_color.r / 255;
@@ -455,7 +453,8 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
 }
 
 void Node::rebuildDrawnBounds(const AffineTransform& local) const {
-    m_drawnBounds = local.applyToRect(drawnRect());
+    m_drawnRect = drawnRect();
+    m_drawnBounds = local.applyToRect(m_drawnRect);
     m_drawnBoundsStamp = m_transformStamp;
 }
 

@@ -132,12 +132,15 @@ public:
     bool isVisible() const { return m_visible; }
     virtual void setOpacity(uint8_t opacity) { m_opacity = opacity; }
     uint8_t getOpacity() const { return m_opacity; }
-    uint8_t getDisplayedOpacity() const;
+    // Inline for the usual case, a parent that passes nothing down: every draw asks.
+    uint8_t getDisplayedOpacity() const {
+        return m_parent && m_parent->m_cascadeOpacity ? cascadedOpacity() : m_opacity;
+    }
     void setCascadeOpacityEnabled(bool enabled) { m_cascadeOpacity = enabled; }
     bool isCascadeOpacityEnabled() const { return m_cascadeOpacity; }
     virtual void setColor(const Color3B& color) { m_color = color; }
     const Color3B& getColor() const { return m_color; }
-    Color3B getDisplayedColor() const;
+    Color3B getDisplayedColor() const { return m_parent && m_parent->m_cascadeColor ? cascadedColor() : m_color; }
     void setCascadeColorEnabled(bool enabled) { m_cascadeColor = enabled; }
     bool isCascadeColorEnabled() const { return m_cascadeColor; }
 
@@ -245,6 +248,13 @@ protected:
         return m_drawnBounds;
     }
     void rebuildDrawnBounds(const AffineTransform& local) const;
+    // drawnRect() itself, kept with the drawn bounds, so a draw need not work it out again.
+    const Rect& cachedDrawnRect() const {
+        drawnBounds();
+        return m_drawnRect;
+    }
+    uint8_t cascadedOpacity() const;
+    Color3B cascadedColor() const;
 
     // What the draw walk reads of every child, and of every node it draws, comes first and
     // together: the walk is bound by the memory it touches, not by its arithmetic.
@@ -271,6 +281,7 @@ protected:
     mutable unsigned long m_transformStamp = 0;
     // drawnRect() in the parent's space, for the local transform of stamp m_drawnBoundsStamp.
     mutable Rect m_drawnBounds;
+    mutable Rect m_drawnRect;
     mutable unsigned long m_drawnBoundsStamp = 0;
     Node* m_parent = nullptr;
     Vec2 m_position;

@@ -151,7 +151,7 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
     TextureQuad quad;
     quad.texture = m_texture;
     quad.textureRect = m_rect;
-    quad.rect = Sprite::drawnRect();
+    quad.rect = cachedDrawnRect();
     quad.transform = transform;
     quad.color = Color4B(getDisplayedColor(), getDisplayedOpacity());
     quad.blend = m_blend;

@@ -1007,9 +1007,17 @@ TEST(SpriteGeometry, TrimmedFrameSitsInItsOriginalSizeAndFlipsMirrorIt) {
 
     sprite->setTextureRect(Rect(0, 0, 30, 12));
     EXPECT_EQ(sprite->getContentSize(), Size(30, 12));
+    sprite->draw(&recorder, AffineTransform::IDENTITY);
     sprite->setTexture(solidTexture(5, 6, kRed));
     EXPECT_EQ(sprite->getContentSize(), Size(5, 6));
     EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 5, 6));
+    sprite->setSpriteFrame(frame);
+    sprite->setFlippedX(false);
+    sprite->draw(&recorder, AffineTransform::IDENTITY);
+    // Each draw shows the rectangle of the picture it has then, not one kept from an earlier draw.
+    ASSERT_EQ(recorder.quads.size(), 4u);
+    EXPECT_EQ(recorder.quads[2].rect, Rect(0, 0, 30, 12));
+    EXPECT_EQ(recorder.quads[3].rect, Rect(7, 5, 10, 10));
 }
 
 // A leaf sprite wholly off the screen is passed over by its parent's visit; one reaching onto it,
