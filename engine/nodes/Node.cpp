@@ -192,27 +192,29 @@ const AffineTransform& Node::rebuildTransform() const {
         x += anchor.x;
         y += anchor.y;
     }
-    AffineTransform t;
-    if (m_rotation == 0.0f && m_skewX == 0.0f && m_skewY == 0.0f) {
-        // Most nodes neither turn nor shear: scale about the anchor, then move.
-        t = AffineTransform(m_scaleX, 0, 0, m_scaleY, x - m_scaleX * anchor.x, y - m_scaleY * anchor.y);
-    } else {
-        // Rotation is clockwise in degrees; skew shears each axis.
-        const float radians = -degreesToRadians(m_rotation);
-        const float cr = std::cos(radians), sr = std::sin(radians);
-        const float tanX = std::tan(degreesToRadians(m_skewX)), tanY = std::tan(degreesToRadians(m_skewY));
-        const AffineTransform scale = AffineTransform::scaling(m_scaleX, m_scaleY);
-        const AffineTransform skew(1, tanY, tanX, 1, 0, 0);
-        const AffineTransform rotate(cr, sr, -sr, cr, 0, 0);
-        t = AffineTransform::translation(x, y) * rotate * skew * scale *
-            AffineTransform::translation(-anchor.x, -anchor.y);
-    }
+    // Most nodes neither turn nor shear: scale about the anchor, then move.
+    AffineTransform t = m_rotation == 0.0f && m_skewX == 0.0f && m_skewY == 0.0f
+                            ? AffineTransform(m_scaleX, 0, 0, m_scaleY, x - m_scaleX * anchor.x, y - m_scaleY * anchor.y)
+                            : turnedTransform(Vec2(x, y), anchor);
     if (m_useAdditionalTransform) t = t * m_additionalTransform;
     m_transform = t;
     m_transformAnchor = anchor;
     m_transformDirty = false;
     m_transformStamp = ++g_transformStamp;
     return m_transform;
+}
+
+// Out of line, so the common path above does not pay for setting up the trigonometry.
+[[gnu::noinline]] AffineTransform Node::turnedTransform(const Vec2& position, const Vec2& anchor) const {
+    // Rotation is clockwise in degrees; skew shears each axis.
+    const float radians = -degreesToRadians(m_rotation);
+    const float cr = std::cos(radians), sr = std::sin(radians);
+    const float tanX = std::tan(degreesToRadians(m_skewX)), tanY = std::tan(degreesToRadians(m_skewY));
+    const AffineTransform scale = AffineTransform::scaling(m_scaleX, m_scaleY);
+    const AffineTransform skew(1, tanY, tanX, 1, 0, 0);
+    const AffineTransform rotate(cr, sr, -sr, cr, 0, 0);
+    return AffineTransform::translation(position.x, position.y) * rotate * skew * scale *
+           AffineTransform::translation(-anchor.x, -anchor.y);
 }
 
 void Node::markWorldDirty() const {

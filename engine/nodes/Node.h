@@ -230,6 +230,8 @@ public:
 protected:
     void insertChild(Node* child, int localZOrder);
     const AffineTransform& rebuildTransform() const;
+    // The local transform of a node that turns or shears, before the additional transform.
+    AffineTransform turnedTransform(const Vec2& position, const Vec2& anchor) const;
     // After any change to the local transform: it is rebuilt when next asked for, and the world
     // transforms of the subtree are checked again.
     void transformChanged() {
