@@ -63,6 +63,12 @@ void NodeCamera::setCenter(const Vec3& center) {
     updateTransform();
 }
 
+void NodeCamera::setEyeAndCenter(const Vec3& eye, const Vec3& center) {
+    m_eye = eye;
+    m_center = center;
+    updateTransform();
+}
+
 void NodeCamera::setUp(const Vec3& up) {
     m_up = up;
     updateTransform();

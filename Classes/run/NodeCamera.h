@@ -27,6 +27,8 @@ public:
     void setEye(const Vec3& eye);
     void setEye(float x, float y, float z);
     void setCenter(const Vec3& center);
+    // Both at once, the view built once: the run moves them together every frame.
+    void setEyeAndCenter(const Vec3& eye, const Vec3& center);
     void setUp(const Vec3& up);
     const Vec3& getEye() const { return m_eye; }
     const Vec3& getCenter() const { return m_center; }

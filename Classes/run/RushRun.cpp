@@ -463,7 +463,7 @@ void RushRun::updateCamera() {
             }
         }
         if (canGo) {
-            if (data->getCurrentSceneName() == "sky") {
+            if (data->m_currentSceneName == "sky") {  // read in place: the getter copies, every frame
                 m_skyCameraOffset = std::min(m_skyCameraOffset + kSkyOffsetStep, kSkyOffsetMax);
             } else {
                 m_skyCameraOffset = std::max(m_skyCameraOffset - kSkyOffsetStep, 0.0f);
@@ -477,8 +477,8 @@ void RushRun::updateCamera() {
             } else if (!(eye.y > 0.0f)) {
                 eye.y = 0.0f;
             }
-            m_camera->setEye(eye.x, eye.y, NodeCamera::EYE_Z);
-            m_camera->setCenter(NodeCamera::Vec3(eye.x, eye.y, 0.0f));
+            m_camera->setEyeAndCenter(NodeCamera::Vec3(eye.x, eye.y, NodeCamera::EYE_Z),
+                                      NodeCamera::Vec3(eye.x, eye.y, 0.0f));
             data->setScreenZeroPoint(engine::Vec2(playerDistance() - 600.0f, 0.0f));
         }
     }

@@ -56,12 +56,22 @@ TEST_F(CameraTest, RunEyeAndCentreScrollTheTargetTheSameWhateverItsAnchor) {
             SCOPED_TRACE(::testing::Message() << "anchor " << target->getAnchorPoint().x << " eye " << e.x << "," << e.y);
             camera->setEye(e.x, e.y, NodeCamera::EYE_Z);
             camera->setCenter(NodeCamera::Vec3(e.x, e.y, 0.0f));
+            const AffineTransform two = target->getNodeToParentTransform();
             expectTranslation(additional(target), -e.x, -e.y);
             // The shift reaches point conversion too: the eye's point lands on the node's origin.
             const Vec2 a = target->getAnchorPointInPoints();
             const Vec2 world = target->convertToWorldSpace(Vec2(e.x + 10.0f, e.y + 20.0f));
             EXPECT_NEAR(world.x, 10.0f - a.x, 1e-2);
             EXPECT_NEAR(world.y, 20.0f - a.y, 1e-2);
+            // Both set at once, from another camera's start, give the very same transform.
+            RefPtr<Node> twin = Node::create();
+            twin->setAnchorPoint(target->getAnchorPoint());
+            twin->setContentSize(target->getContentSize());
+            NodeCamera::create(twin.get())->setEyeAndCenter(NodeCamera::Vec3(e.x, e.y, NodeCamera::EYE_Z),
+                                                            NodeCamera::Vec3(e.x, e.y, 0.0f));
+            const AffineTransform& one = twin->getNodeToParentTransform();
+            EXPECT_TRUE(one.a == two.a && one.b == two.b && one.c == two.c && one.d == two.d && one.tx == two.tx &&
+                        one.ty == two.ty);
         }
     }
 }
