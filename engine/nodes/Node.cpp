@@ -445,7 +445,13 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     ScreenInNode screen(transform);
     const auto visitChild = [&](Node* child) {
         if (!child->m_visible) return;
-        if (child->m_drawsInRect && child->m_children.empty() && !screen.mayShow(child->drawnBounds())) return;
+        if (child->m_children.empty()) {
+            if (child->m_drawsInRect && !screen.mayShow(child->drawnBounds())) return;
+            if (child->m_plainVisit) {
+                child->draw(renderer, transform * child->getNodeToParentTransform());
+                return;
+            }
+        }
         child->visit(renderer, transform);
     };
     size_t i = 0;

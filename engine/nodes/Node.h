@@ -264,6 +264,9 @@ protected:
     bool m_visible = true;
     // Set by nodes that draw nothing outside drawnRect(), so a parent may pass them over off screen.
     bool m_drawsInRect = false;
+    // Set by classes whose visit is this one (they make it final there), so a parent draws a leaf
+    // of theirs itself rather than through the call.
+    bool m_plainVisit = false;
     // Transform caches. A stamp is a process-wide count taken whenever a cache is rebuilt, so a
     // world transform knows whether its own local one or its parent's world one has been rebuilt
     // (or the parent replaced) since.

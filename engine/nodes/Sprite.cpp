@@ -53,7 +53,10 @@ Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
     return nullptr;
 }
 
-Sprite::Sprite() { m_drawsInRect = true; }
+Sprite::Sprite() {
+    m_drawsInRect = true;
+    m_plainVisit = true;
+}
 
 Sprite::~Sprite() {
     if (m_texture) m_texture->release();

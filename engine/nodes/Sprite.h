@@ -67,6 +67,8 @@ public:
     void setRenderState(RenderState state) { m_state = state; }
     RenderState getRenderState() const { return m_state; }
 
+    // Node's own, final so that a parent may draw a leaf sprite without calling it.
+    void visit(Renderer* renderer, const AffineTransform& parentTransform) final { Node::visit(renderer, parentTransform); }
     void draw(Renderer* renderer, const AffineTransform& transform) override;
 
     // FrameDisplay: animation frames are SpriteFrame objects; others are ignored.
