@@ -1,8 +1,8 @@
 // Frames of a run on the default, the cave and the forest stage as the game runs them: the run
-// loading's armatures, sheets and HUD pictures preloaded first, the generated maps, the null
-// renderer and the hero kept invincible so the run does not end. A world without elements, or a
-// backdrop strip without pictures, fails the benchmark rather than measure a world the game never
-// runs.
+// loading's armatures, sheets and HUD pictures preloaded and its map files parsed first, the
+// generated maps, the null renderer and the hero kept invincible so the run does not end. A world
+// without elements, or a backdrop strip without pictures, fails the benchmark rather than measure
+// a world the game never runs.
 //
 // Counters: the world step inside the frame (Box2D's own timing, contacts included), and a bare
 // step of the same world without the contact listener, measured once the frames are done, and
@@ -33,6 +33,7 @@
 #include "engine/testing/Harness.h"
 #include "engine/testing/Resources.h"
 #include "run/ContinuousLayer.h"
+#include "run/ElementGenerator.h"
 #include "run/Perspective.h"
 #include "run/PerspectiveLayer.h"
 #include "run/RandomLayer.h"
@@ -74,6 +75,7 @@ public:
             fail("the run's preload did not finish");
             return;
         }
+        ElementGenerator::keepMapFiles(ElementGenerator::parseMapFiles(LoadingScene::runMapFileList(stage)));
         srand48(1);
         Scene* scene = RushRunScene::createScene();
         auto* run = scene ? dynamic_cast<RushRunScene*>(scene->getChildByTag(RushRunScene::SCENE_TAG)) : nullptr;

@@ -599,6 +599,15 @@ const char* LoadingScene::runSegmentFolder(int stage) {
     }
 }
 
+std::vector<std::string> LoadingScene::runMapFileList(int stage) {
+    std::vector<std::string> paths = ElementGenerator::mapFiles(runSegmentFolder(stage));
+    for (const char* tiles : {"mapGround/", "mapGround/tile/"}) {
+        const std::vector<std::string> more = ElementGenerator::mapFiles(tiles);
+        paths.insert(paths.end(), more.begin(), more.end());
+    }
+    return paths;
+}
+
 void LoadingScene::loadResource() {
     engine::AudioEngine::getInstance()->preloadEffect("sound/13.ogg");
     engine::AudioEngine::getInstance()->preloadEffect("sound/28.ogg");
@@ -606,12 +615,7 @@ void LoadingScene::loadResource() {
     if (!m_mapReader.joinable()) {
         std::promise<ElementGenerator::MapFiles> parsed;
         m_mapFiles = parsed.get_future();
-        std::vector<std::string> paths = ElementGenerator::mapFiles(runSegmentFolder(zelq->getCurrentStage()));
-        for (const char* tiles : {"mapGround/", "mapGround/tile/"}) {
-            const std::vector<std::string> more = ElementGenerator::mapFiles(tiles);
-            paths.insert(paths.end(), more.begin(), more.end());
-        }
-        m_mapReader = std::thread([paths = std::move(paths), parsed = std::move(parsed),
+        m_mapReader = std::thread([paths = runMapFileList(zelq->getCurrentStage()), parsed = std::move(parsed),
                                    job = engine::BackgroundJob::start()]() mutable {
             parsed.set_value(ElementGenerator::parseMapFiles(paths));
             job.done();

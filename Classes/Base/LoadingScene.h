@@ -62,6 +62,8 @@ public:
     static std::vector<std::string> runTextureList(int stage);
     // Where the stage's runway segments are.
     static const char* runSegmentFolder(int stage);
+    // The map files a run on the stage reads: its segments and the ground tiles.
+    static std::vector<std::string> runMapFileList(int stage);
     // The sound effects a run plays (the riding voices of the role, 0-4, among them).
     static std::vector<std::string> runEffectList(int role);
     // The particle effects a run shows.
