@@ -642,12 +642,12 @@ Animate* Animate::clone() const { return Animate::create(m_animation->clone()); 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_lastShown = -1;
-    auto* display = dynamic_cast<FrameDisplay*>(target);
+    FrameDisplay* display = m_display.start(target);
     m_originalFrame = display ? display->getDisplayFrameObject() : nullptr;
 }
 
 void Animate::update(float t) {
-    auto* display = dynamic_cast<FrameDisplay*>(m_target);
+    FrameDisplay* display = m_display.of(m_target);
     const long frames = static_cast<long>(m_animation->getFrameCount());
     const long total = frames * static_cast<long>(m_animation->getLoops());
     if (!display || total == 0) return;
@@ -661,7 +661,7 @@ void Animate::update(float t) {
 
 void Animate::stop() {
     if (m_animation->getRestoreOriginalFrame() && m_originalFrame) {
-        if (auto* display = dynamic_cast<FrameDisplay*>(m_target)) display->setDisplayFrameObject(m_originalFrame.get());
+        if (FrameDisplay* display = m_display.of(m_target)) display->setDisplayFrameObject(m_originalFrame.get());
     }
     m_originalFrame = nullptr;
     ActionInterval::stop();
@@ -680,12 +680,12 @@ ProgressTo* ProgressTo::clone() const { return ProgressTo::create(m_duration, m_
 
 void ProgressTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    auto* progress = dynamic_cast<PercentageTarget*>(target);
+    PercentageTarget* progress = m_progress.start(target);
     m_from = progress ? progress->getPercentage() : 0.0f;
 }
 
 void ProgressTo::update(float t) {
-    if (auto* progress = dynamic_cast<PercentageTarget*>(m_target)) progress->setPercentage(m_from + (m_to - m_from) * t);
+    if (PercentageTarget* progress = m_progress.of(m_target)) progress->setPercentage(m_from + (m_to - m_from) * t);
 }
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercent, float toPercent) {
@@ -701,8 +701,13 @@ bool ProgressFromTo::init(float duration, float fromPercent, float toPercent) {
 ProgressFromTo* ProgressFromTo::clone() const { return ProgressFromTo::create(m_duration, m_from, m_to); }
 ProgressFromTo* ProgressFromTo::reverse() const { return ProgressFromTo::create(m_duration, m_to, m_from); }
 
+void ProgressFromTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_progress.start(target);
+}
+
 void ProgressFromTo::update(float t) {
-    if (auto* progress = dynamic_cast<PercentageTarget*>(m_target)) progress->setPercentage(m_from + (m_to - m_from) * t);
+    if (PercentageTarget* progress = m_progress.of(m_target)) progress->setPercentage(m_from + (m_to - m_from) * t);
 }
 
 }  // namespace engine

@@ -20,6 +20,24 @@ public:
     virtual float getPercentage() const = 0;
 };
 
+// An action's target as the interface it drives, cast when the action starts instead of every
+// step: the cast costs more than most steps that use it.
+template <typename T>
+class TargetAs {
+public:
+    // Always casts afresh: a target may sit where a freed one of another kind was.
+    T* start(Node* target) {
+        m_node = target;
+        m_as = dynamic_cast<T*>(target);
+        return m_as;
+    }
+    T* of(Node* target) { return target == m_node ? m_as : start(target); }
+
+private:
+    Node* m_node = nullptr;
+    T* m_as = nullptr;
+};
+
 class ActionInterval : public FiniteTimeAction {
 public:
     // Elapsed time this close to the duration counts as the end, so frames whose dt add up to the
@@ -368,6 +386,7 @@ private:
     RefPtr<Animation> m_animation;
     RefPtr<Ref> m_originalFrame;
     long m_lastShown = -1;  // loop * frames + frame of the frame set last
+    TargetAs<FrameDisplay> m_display;
 };
 
 // Percentage of a PercentageTarget from its current value to `percent`.
@@ -382,6 +401,7 @@ public:
 private:
     float m_to = 0;
     float m_from = 0;
+    TargetAs<PercentageTarget> m_progress;
 };
 
 // A camera orbiting the node, drawn as the 2D projection of the turn: the turn about the node's
@@ -415,11 +435,13 @@ public:
     bool init(float duration, float fromPercent, float toPercent);
     ProgressFromTo* clone() const override;
     ProgressFromTo* reverse() const override;
+    void startWithTarget(Node* target) override;
     void update(float t) override;
 
 private:
     float m_from = 0;
     float m_to = 0;
+    TargetAs<PercentageTarget> m_progress;
 };
 
 }  // namespace engine
