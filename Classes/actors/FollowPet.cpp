@@ -140,7 +140,12 @@ void FollowPet::playMovement(const std::string& name) {
     if (name.empty() || !m_armature) return;
     engine::ArmatureAnimation* animation = m_armature->getAnimation();
     if (!animation) return;
-    if (m_playing == name && animation->getCurrentMovementID() == name) return;
+    if (m_playing == name) {
+        if (animation->getCurrentMovementID() == name) return;
+        // A pet whose package is not loaded has an empty armature, which was told once that it
+        // lacks the movement; telling it every frame only builds that warning again.
+        if (!animation->getAnimationData()->getMovement(name)) return;
+    }
     // Played straight, not by priority: the pet has no movement that must not be cut.
     animation->play(name);
     m_playing = name;
