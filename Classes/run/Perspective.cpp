@@ -23,20 +23,24 @@ void Perspective::addPerspective(Perspective* group) {
     group->addToView(this);
 }
 
-// The strips are walked over a copy: a strip's update may reach back into the group.
 void Perspective::setHorizontalDistance(float distance) {
     for (const auto& group : m_groups) group->setHorizontalDistance(distance);
-    for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->setHorizontalDistance(distance);
+    for (const auto& layer : m_layers) layer->setHorizontalDistance(distance);
 }
 
 void Perspective::setVerticalDistance(float distance) {
     for (const auto& group : m_groups) group->setVerticalDistance(distance);
-    for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->setVerticalDistance(distance);
+    for (const auto& layer : m_layers) layer->setVerticalDistance(distance);
 }
 
+// The strips are walked over a copy: a strip's update may reach back into the group. The copy
+// keeps its room from frame to frame, and the group keeps itself while the walk uses it.
 void Perspective::update(float dt) {
+    engine::RefPtr<Perspective> keep(this);
     for (const auto& group : m_groups) group->update(dt);
-    for (const auto& layer : std::vector<engine::RefPtr<PerspectiveLayer>>(m_layers)) layer->update(dt);
+    m_walk.assign(m_layers.begin(), m_layers.end());
+    for (const auto& layer : m_walk) layer->update(dt);
+    m_walk.clear();
 }
 
 void Perspective::stop() {

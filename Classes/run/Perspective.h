@@ -52,5 +52,6 @@ private:
 
     engine::RefPtr<engine::Node> m_node;
     std::vector<engine::RefPtr<PerspectiveLayer>> m_layers;
+    std::vector<engine::RefPtr<PerspectiveLayer>> m_walk;  // update()'s copy of m_layers
     std::vector<engine::RefPtr<Perspective>> m_groups;
 };

@@ -35,8 +35,12 @@ void PerspectiveLayer::update(float dt) {
 void PerspectiveLayer::move() {
     if (!m_moving) return;
     m_node->setPosition(m_normal ? m_distance.x * m_offsetRate : m_distance.x, m_distance.y);
-    // One conversion for the whole update: the drop and fill bounds below all read it.
-    m_updateToNode = m_node->getWorldToNodeTransform();
+    // One conversion for the whole update: the drop and fill bounds below all read it. The node
+    // has just moved, so its world transform would serve this once: it is worked out from the
+    // parent's here instead of through the node's own keeping.
+    const engine::AffineTransform& local = m_node->getNodeToParentTransform();
+    const engine::Node* parent = m_node->getParent();
+    m_updateToNode = (parent ? parent->getNodeToWorldTransform() * local : local).inverse();
     m_inUpdate = true;
     clearUnusedTextures();
     addNewTextures();
