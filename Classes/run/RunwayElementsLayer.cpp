@@ -287,7 +287,7 @@ void RunwayElementsLayer::removeElementOutOfRange(Element* e) {
     const float d = e->position().x - getDistance().x;
     if (d < kBehindBound) {
         e->remove();
-    } else if (d > kPetAheadBound && e->className() == "Pet") {
+    } else if (d > kPetAheadBound && e->elementKind() == ElementKind::Pet) {
         e->remove();
     }
 }

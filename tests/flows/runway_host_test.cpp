@@ -36,6 +36,8 @@ public:
         m_node = Node::create();
     }
     std::string className() const override { return m_kind; }
+    // The cull tells a pet by its kind.
+    ElementKind elementKind() const override { return m_kind == "Pet" ? ElementKind::Pet : ElementKind::None; }
     b2Body* physicalize(b2World& world, const Vec2& position, const Vec2&) override {
         b2BodyDef def;
         def.type = m_dynamic ? b2_dynamicBody : b2_staticBody;

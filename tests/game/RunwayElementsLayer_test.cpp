@@ -38,6 +38,8 @@ public:
         : m_name(std::move(name)), m_journal(journal), m_withBody(withBody), m_node(Node::create()) {}
 
     std::string className() const override { return m_kind.empty() ? m_name : m_kind; }
+    // The cull tells a pet by its kind.
+    ElementKind elementKind() const override { return className() == "Pet" ? ElementKind::Pet : ElementKind::None; }
     b2Body* physicalize(b2World& world, const Vec2& position, const Vec2&) override {
         if (!m_withBody) return nullptr;
         b2BodyDef def;
