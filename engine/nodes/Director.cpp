@@ -10,20 +10,21 @@
 #include "engine/scheduler/Scheduler.h"
 
 namespace engine {
+Director* Director::s_instance = nullptr;
+
 namespace {
-Director* g_director = nullptr;
 // A frame longer than this (a debugger stop, a stall) counts as one normal frame.
 constexpr float kLongestFrame = 0.2f;
 }  // namespace
 
-Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();
-    return g_director;
+Director* Director::createInstance() {
+    s_instance = new Director();
+    return s_instance;
 }
 
 void Director::destroyInstance() {
-    if (!g_director) return;
-    Director* director = g_director;
+    if (!s_instance) return;
+    Director* director = s_instance;
     if (director->m_nextScene) {
         director->m_nextScene->release();
         director->m_nextScene = nullptr;
@@ -48,7 +49,7 @@ void Director::destroyInstance() {
     director->m_scheduler->unscheduleAll();
     AutoreleasePool::getInstance()->clear();
     delete director;
-    g_director = nullptr;
+    s_instance = nullptr;
 }
 
 Director::Director()

@@ -18,7 +18,8 @@ class Scheduler;
 
 class Director {
 public:
-    static Director* getInstance();
+    // Inline: the frame asks for it many times.
+    static Director* getInstance() { return s_instance ? s_instance : createInstance(); }
     // Ends the running scene (onExit) and frees the engine's singletons' scene state.
     static void destroyInstance();
 
@@ -73,6 +74,9 @@ public:
     bool saveScreenshot(const std::string& pngPath);
 
 private:
+    static Director* s_instance;
+    static Director* createInstance();
+
     Director();
     ~Director();
     void setNextScene();

@@ -186,7 +186,8 @@ void Node::setContentSize(const Size& size) {
 }
 
 const AffineTransform& Node::rebuildTransform() const {
-    const Vec2 anchor = getAnchorPointInPoints();
+    // A zero anchor needs no size (for some nodes, working it out is not free).
+    const Vec2 anchor = m_anchorPoint.x == 0.0f && m_anchorPoint.y == 0.0f ? Vec2() : getAnchorPointInPoints();
     float x = m_position.x, y = m_position.y;
     if (m_ignoreAnchor) {
         x += anchor.x;
