@@ -259,7 +259,8 @@ protected:
     Color3B cascadedColor() const;
 
     // What the draw walk reads of every child, and of every node it draws, comes first and
-    // together: the walk is bound by the memory it touches, not by its arithmetic.
+    // together, in as few cache lines as it fits: the walk is bound by the memory it touches, not
+    // by its arithmetic.
     int m_localZOrder = 0;
     bool m_visible = true;
     // Set by nodes that draw nothing outside drawnRect(), so a parent may pass them over off screen.
@@ -278,16 +279,23 @@ protected:
     // Set when a child's world transform was last found current, so marking the subtree stale
     // need not look at the children of a node none of whose children has been asked since.
     mutable bool m_childWorldClean = false;
+    // Set by classes whose content size follows their text or an inner node (getContentSize is
+    // their own), so their anchor may move without a setter.
+    bool m_ownContentSize = false;
+    bool m_cascadeOpacity = false;
+    bool m_cascadeColor = false;
+    uint8_t m_opacity = 255;
+    Color3B m_color;
     std::vector<Node*> m_children;
-    Vec2 m_anchorPoint;
-    Size m_contentSize;
-    mutable Vec2 m_transformAnchor;
     mutable AffineTransform m_transform;
     mutable unsigned long m_transformStamp = 0;
     // drawnRect() in the parent's space, for the local transform of stamp m_drawnBoundsStamp.
     mutable Rect m_drawnBounds;
-    mutable Rect m_drawnRect;
     mutable unsigned long m_drawnBoundsStamp = 0;
+    mutable Rect m_drawnRect;
+    Vec2 m_anchorPoint;
+    Size m_contentSize;
+    mutable Vec2 m_transformAnchor;
     Node* m_parent = nullptr;
     Vec2 m_position;
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
@@ -295,13 +303,6 @@ protected:
     float m_skewX = 0.0f, m_skewY = 0.0f;
     bool m_ignoreAnchor = false;
     bool m_useAdditionalTransform = false;
-    // Set by classes whose content size follows their text or an inner node (getContentSize is
-    // their own), so their anchor may move without a setter.
-    bool m_ownContentSize = false;
-    uint8_t m_opacity = 255;
-    Color3B m_color;
-    bool m_cascadeOpacity = false;
-    bool m_cascadeColor = false;
     bool m_running = false;
     bool m_paused = false;  // by pause(); actions and callbacks added meanwhile start paused
     bool m_transitionFinished = false;

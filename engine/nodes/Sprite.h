@@ -84,15 +84,16 @@ private:
     void useTexture(Texture2D* texture);
     void setRectInternal(const Rect& rect, const Vec2& offset, const Size& originalSize);
 
+    // What a draw reads, together.
     Texture2D* m_texture = nullptr;  // retained
     Rect m_rect;
-    Vec2 m_frameOffset;  // the trimmed rectangle's offset from the content's centre
-    Vec2 m_drawOffset;   // lower-left corner of the drawn rectangle in the content
-    mutable RefPtr<SpriteFrame> m_frame;
     bool m_flippedX = false;
     bool m_flippedY = false;
     BlendFunc m_blend;  // straight alpha, as our textures are
     RenderState m_state = RenderState::Normal;
+    Vec2 m_frameOffset;  // the trimmed rectangle's offset from the content's centre
+    Vec2 m_drawOffset;   // lower-left corner of the drawn rectangle in the content
+    mutable RefPtr<SpriteFrame> m_frame;
 };
 
 }  // namespace engine
