@@ -22,22 +22,31 @@ void MornLayer::addNewTextures() {
         if (std::find(m_boxes.begin(), m_boxes.end(), box) != m_boxes.end()) return;
         box->add(m_node.get(), m_tileSource->offsetX());
         m_tileSource->clearNextBox();
+        const float boxLeft = leftOf(box);
+        m_lowestLeft = m_boxes.empty() ? boxLeft : std::min(m_lowestLeft, boxLeft);
         m_boxes.push_back(box);
     }
 }
 
+float MornLayer::leftOf(const MornBox* box) { return box->getBaseTilePos().x + box->offset(); }
+
 void MornLayer::clearUnusedTextures() {
     const float left = screenToNode(DROP_LEFT).x;
-    // In place, order kept: most updates take nothing off.
+    // A box stays where it was laid out: most updates take nothing off, and know it from the
+    // lowest left end kept without reading every box.
+    if (m_boxes.empty() || !(m_lowestLeft < left)) return;
     auto kept = m_boxes.begin();
     for (MornBox* box : m_boxes) {
-        if (box->getBaseTilePos().x + box->offset() < left) {
+        if (leftOf(box) < left) {
             box->remove();
         } else {
             *kept++ = box;
         }
     }
     m_boxes.erase(kept, m_boxes.end());
+    if (m_boxes.empty()) return;
+    m_lowestLeft = leftOf(m_boxes.front());
+    for (const MornBox* box : m_boxes) m_lowestLeft = std::min(m_lowestLeft, leftOf(box));
 }
 
 void MornLayer::setHeight(float h) { setVerticalDistance((67.98f - h) * 0.15f + m_baseY); }

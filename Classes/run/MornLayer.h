@@ -32,7 +32,11 @@ public:
     const std::vector<MornBox*>& boxes() const { return m_boxes; }
 
 private:
+    // Where a laid-out box starts in the strip.
+    static float leftOf(const MornBox* box);
+
     ::ElementGenerator* m_tileSource = nullptr;
     std::vector<MornBox*> m_boxes;
+    float m_lowestLeft = 0.0f;  // of m_boxes, when there are any
     float m_baseY;
 };
