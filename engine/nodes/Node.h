@@ -287,11 +287,12 @@ protected:
     uint8_t m_opacity = 255;
     Color3B m_color;
     std::vector<Node*> m_children;
-    mutable AffineTransform m_transform;
-    mutable unsigned long m_transformStamp = 0;
-    // drawnRect() in the parent's space, for the local transform of stamp m_drawnBoundsStamp.
+    // drawnRect() in the parent's space, for the local transform of stamp m_drawnBoundsStamp:
+    // what the off-screen check of a leaf reads, next to the above.
     mutable Rect m_drawnBounds;
     mutable unsigned long m_drawnBoundsStamp = 0;
+    mutable unsigned long m_transformStamp = 0;
+    mutable AffineTransform m_transform;
     mutable Rect m_drawnRect;
     Vec2 m_anchorPoint;
     Size m_contentSize;
