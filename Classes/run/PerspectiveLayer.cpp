@@ -58,11 +58,6 @@ void PerspectiveLayer::setVerticalDistance(float distance) { m_distance.y = dist
 
 void PerspectiveLayer::setDistance(float x, float y) { m_distance = engine::Vec2(x, y); }
 
-engine::Vec2 PerspectiveLayer::screenToNode(float x) const {
-    const engine::Vec2 screen(x, 0.0f);
-    return m_inUpdate ? m_updateToNode.apply(screen) : m_node->convertToNodeSpace(screen);
-}
-
 namespace {
 
 float rightEnd(const engine::Sprite* s) { return s->getPositionX() + s->getContentSize().width; }

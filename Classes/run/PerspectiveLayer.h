@@ -74,8 +74,11 @@ protected:
     // Works the two ends out again after sprites were dropped.
     void keptEndsChanged();
     // The point of screen x `x` in the strip node's space; during an update through the
-    // transform move() took once.
-    engine::Vec2 screenToNode(float x) const;
+    // transform move() took once. Inline: the callers read only x.
+    engine::Vec2 screenToNode(float x) const {
+        const engine::Vec2 screen(x, 0.0f);
+        return m_inUpdate ? m_updateToNode.apply(screen) : m_node->convertToNodeSpace(screen);
+    }
     // Takes the nodes `gone` picks off their parents (with cleanup) and out of `nodes`, in place:
     // most updates drop nothing, and none should pay for a copy of the list or a call per node.
     template <typename T, typename Gone>
