@@ -55,8 +55,10 @@ bool Armature::init(const std::string& name) {
         setContentSize(m_data->getSize());
         for (const BoneData& data : m_data->getBones()) {
             m_bones.push_back(new Bone(this, data));
+            m_bones.back()->m_index = m_bones.size() - 1;
             m_pictures.emplace_back(data.frame.empty() ? nullptr : SpriteFrameCache::getInstance()->findSpriteFrame(data.frame));
         }
+        m_posed.resize(m_bones.size());
         for (Bone* bone : m_bones) {
             if (bone->m_data.parent.empty()) continue;
             if (Bone* parent = getBone(bone->m_data.parent)) {
@@ -117,30 +119,48 @@ void Armature::visit(Renderer* renderer, const AffineTransform& parentTransform)
         if (!isOnOwnBone(m_children[i])) m_children[i]->visit(renderer, transform);
 }
 
-AffineTransform Armature::poseTransform(const Bone* bone) const {
-    AffineTransform pose;
-    for (const Bone* b = bone; b; b = b->m_parent) {
-        const BonePose p = m_animation->getBonePose(b->getName());
-        if (p.x == 0 && p.y == 0 && p.rotation == 0) continue;
+void Armature::updatePoses() {
+    const MovementData* movement = m_animation->m_movement;
+    const float time = static_cast<float>(m_animation->m_time);
+    if (m_posesBuilt && movement == m_posedMovement && time == m_posedTime) return;
+    if (!m_posesBuilt || movement != m_posedMovement) {
+        for (size_t i = 0; i < m_bones.size(); ++i)
+            m_posed[i].keys = movement ? movement->keysOf(m_bones[i]->getName()) : nullptr;
+    }
+    m_posesBuilt = true;
+    m_posedMovement = movement;
+    m_posedTime = time;
+    for (size_t i = 0; i < m_bones.size(); ++i) {
+        PosedBone& posed = m_posed[i];
+        const BonePose p = MovementData::poseAt(posed.keys, time);
+        posed.moved = !(p.x == 0 && p.y == 0 && p.rotation == 0);
+        if (!posed.moved) continue;
         const float radians = -degreesToRadians(p.rotation);
         const float cr = std::cos(radians), sr = std::sin(radians);
-        const Vec2 centre = b->getPosition();
+        const Vec2 centre = m_bones[i]->getPosition();
         // Turned about the box's centre, then moved.
-        const AffineTransform local = AffineTransform::translation(centre.x + p.x, centre.y + p.y) *
-                                      AffineTransform(cr, sr, -sr, cr, 0, 0) *
-                                      AffineTransform::translation(-centre.x, -centre.y);
-        pose = local * pose;
+        posed.local = AffineTransform::translation(centre.x + p.x, centre.y + p.y) *
+                      AffineTransform(cr, sr, -sr, cr, 0, 0) * AffineTransform::translation(-centre.x, -centre.y);
     }
-    return pose;
+    // From the bone up, each parent's pose applied after what is below it.
+    for (size_t i = 0; i < m_bones.size(); ++i) {
+        AffineTransform pose;
+        for (const Bone* b = m_bones[i]; b; b = b->m_parent) {
+            const PosedBone& up = m_posed[b->m_index];
+            if (up.moved) pose = up.local * pose;
+        }
+        m_posed[i].pose = pose;
+    }
 }
 
 void Armature::draw(Renderer* renderer, const AffineTransform& transform) {
     const uint8_t opacity = getDisplayedOpacity();
     const Color3B tint = getDisplayedColor();
+    updatePoses();
     for (size_t i = 0; i < m_bones.size(); ++i) {
         Bone* bone = m_bones[i];
         if (!bone->m_visible) continue;
-        const AffineTransform posed = transform * poseTransform(bone);
+        const AffineTransform posed = transform * m_posed[i].pose;
         SpriteFrame* picture = m_pictures[i].get();
         if (picture && picture->getTexture()) {
             TextureQuad quad;

@@ -47,9 +47,18 @@ public:
 private:
     friend class Bone;
     bool isOnOwnBone(const Node* child) const;
-    // The bone's pose in the movement playing, with its parents' poses: armature space to where
-    // the bone is drawn.
-    AffineTransform poseTransform(const Bone* bone) const;
+    // Brings every bone's pose up to the movement playing and its time. A pose depends on those
+    // two alone (bones keep their rest boxes and parents), so it is rebuilt only when one changes.
+    void updatePoses();
+
+    // Per bone, in bone order.
+    struct PosedBone {
+        const std::vector<BoneKeyData>* keys = nullptr;  // in the posed movement; null without keys
+        bool moved = false;                              // its own pose is not the rest pose
+        AffineTransform local;                           // its own pose, where moved
+        // Its pose with its parents' poses: armature space to where the bone is drawn.
+        AffineTransform pose;
+    };
 
     std::string m_armatureName;
     RefPtr<ArmatureData> m_data;
@@ -57,6 +66,10 @@ private:
     std::vector<Bone*> m_bones;                // owned
     Bone* m_parentBone = nullptr;
     std::vector<RefPtr<SpriteFrame>> m_pictures;  // per bone, null where there is none
+    std::vector<PosedBone> m_posed;
+    bool m_posesBuilt = false;
+    const MovementData* m_posedMovement = nullptr;
+    float m_posedTime = 0;
 };
 
 }  // namespace engine

@@ -19,10 +19,16 @@ const BoneData* ArmatureData::getBoneData(const std::string& name) const {
     return nullptr;
 }
 
-BonePose MovementData::poseAt(const std::string& bone, float time) const {
+BonePose MovementData::poseAt(const std::string& bone, float time) const { return poseAt(keysOf(bone), time); }
+
+const std::vector<BoneKeyData>* MovementData::keysOf(const std::string& bone) const {
     auto found = keys.find(bone);
-    if (found == keys.end() || found->second.empty()) return BonePose();
-    const std::vector<BoneKeyData>& list = found->second;
+    return found == keys.end() || found->second.empty() ? nullptr : &found->second;
+}
+
+BonePose MovementData::poseAt(const std::vector<BoneKeyData>* boneKeys, float time) {
+    if (!boneKeys || boneKeys->empty()) return BonePose();
+    const std::vector<BoneKeyData>& list = *boneKeys;
     if (time <= list.front().time) return {list.front().x, list.front().y, list.front().rotation};
     for (size_t i = 1; i < list.size(); ++i) {
         if (time > list[i].time) continue;

@@ -49,6 +49,10 @@ struct MovementData {
 
     // The bone's pose at `time`, between the keys around it (the rest pose without keys).
     BonePose poseAt(const std::string& bone, float time) const;
+    // The same for one bone's key list, already looked up; null (or empty) is the rest pose.
+    static BonePose poseAt(const std::vector<BoneKeyData>* boneKeys, float time);
+    // Null when the bone has no keys in this movement.
+    const std::vector<BoneKeyData>* keysOf(const std::string& bone) const;
 };
 
 class ArmatureData : public Ref {

@@ -50,6 +50,7 @@ private:
     friend class Armature;
     Armature* m_armature;  // owner, not retained
     BoneData m_data;
+    size_t m_index = 0;  // among its armature's bones
     Bone* m_parent = nullptr;
     std::vector<Bone*> m_children;
     Armature* m_childArmature = nullptr;  // a child node of m_armature, retained here too

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <ftw.h>
 #include <string>
@@ -68,6 +71,16 @@ public:
         fills.push_back({transform.applyToRect(rect), color});
     }
     std::vector<Fill> fills;
+};
+
+// Keeps the transform of every quad and box a renderer is asked to draw, in order.
+class TransformRecorder : public NullRenderer {
+public:
+    void drawSolidRect(const AffineTransform& transform, const Rect&, const Color4B&) override {
+        transforms.push_back(transform);
+    }
+    void drawTexture(const TextureQuad& quad) override { transforms.push_back(quad.transform); }
+    std::vector<AffineTransform> transforms;
 };
 
 // Sets a flag when the object it is attached to (as user object) is freed.
@@ -786,6 +799,135 @@ TEST_F(ArmatureTest, KeyPosesMoveBonesAndTheirChildrenWhileAMovementPlays) {
           "bones": [{"name": "body"}], "movements": [{"name": "m", "duration": 1, )") + keys + "}]}");
         EXPECT_FALSE(load("armature/broken.xml")) << keys;
     }
+}
+
+// A bone's pose worked out straight from the animation, walking up its parents, each parent's
+// pose applied after the ones below it; bones at rest are left out.
+AffineTransform referencePose(const Bone* bone) {
+    const ArmatureAnimation* animation = bone->getArmature()->getAnimation();
+    AffineTransform pose;
+    for (const Bone* b = bone; b; b = b->getParentBone()) {
+        const BonePose p = animation->getBonePose(b->getName());
+        if (p.x == 0 && p.y == 0 && p.rotation == 0) continue;
+        const float radians = -degreesToRadians(p.rotation);
+        const float cr = std::cos(radians), sr = std::sin(radians);
+        const Vec2 centre = b->getPosition();
+        const AffineTransform local = AffineTransform::translation(centre.x + p.x, centre.y + p.y) *
+                                      AffineTransform(cr, sr, -sr, cr, 0, 0) *
+                                      AffineTransform::translation(-centre.x, -centre.y);
+        pose = local * pose;
+    }
+    return pose;
+}
+
+// What drawing `armature` under `transform` must give: each shown bone, then the armature on it.
+void referenceQuads(const Armature* armature, const AffineTransform& transform, std::vector<AffineTransform>* out) {
+    for (const Bone* bone : armature->getBones()) {
+        if (!bone->isVisible()) continue;
+        const AffineTransform posed = transform * referencePose(bone);
+        out->push_back(posed);
+        const Armature* child = bone->getChildArmature();
+        if (child && child->getParent() == armature)
+            referenceQuads(child, posed * child->getNodeToParentTransform(), out);
+    }
+}
+
+std::string describe(const std::vector<AffineTransform>& list) {
+    std::string text;
+    char item[160];
+    for (const AffineTransform& t : list) {
+        std::snprintf(item, sizeof item, "[%.9g %.9g %.9g %.9g %.9g %.9g] ", t.a, t.b, t.c, t.d, t.tx, t.ty);
+        text += item;
+    }
+    return text;
+}
+
+// Bit for bit: the same operations in the same order, not merely close.
+::testing::AssertionResult sameTransforms(const std::vector<AffineTransform>& drawn,
+                                          const std::vector<AffineTransform>& expected) {
+    bool same = drawn.size() == expected.size();
+    for (size_t i = 0; same && i < drawn.size(); ++i)
+        same = std::memcmp(&drawn[i], &expected[i], sizeof(AffineTransform)) == 0;
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "drawn " << describe(drawn) << "\nexpected " << describe(expected);
+}
+
+// Every quad's transform equals the pose worked out afresh from the animation, through time steps
+// (the parent's and the face's apart), a wrap, a change of movement, a replay of the one playing,
+// stop and a hidden bone. A bone drawn before its parent and a parent at rest in the middle of a
+// chain are in it.
+TEST_F(ArmatureTest, DrawnPosesFollowTheAnimationExactlyThroughStepsAndPlays) {
+    writeFile("armature/nod.xml", R"({"name": "nod", "size": [40, 30],
+      "bones": [{"name": "eye", "x": 20, "y": 15, "w": 10, "h": 6}],
+      "movements": [{"name": "blink", "duration": 0.4, "loop": true,
+                     "keys": {"eye": [{"time": 0}, {"time": 0.4, "y": 2, "rotation": 20}]}}]})");
+    writeFile("armature/limb.xml", R"({"name": "limb", "size": [120, 160],
+      "bones": [
+        {"name": "hand", "parent": "chest", "x": 20, "y": 90, "w": 10, "h": 30},
+        {"name": "hip", "x": 60, "y": 40, "w": 40, "h": 30},
+        {"name": "chest", "parent": "hip", "x": 60, "y": 90, "w": 60, "h": 60},
+        {"name": "head", "parent": "chest", "x": 60, "y": 140, "w": 30, "h": 30, "childArmature": "nod"}
+      ],
+      "movements": [
+        {"name": "swing", "duration": 1.0, "loop": true,
+         "keys": {"hip": [{"time": 0}, {"time": 0.5, "x": 3, "y": 4, "rotation": 30}, {"time": 1.0}],
+                  "chest": [{"time": 0, "rotation": 10}, {"time": 1.0, "rotation": -20}],
+                  "head": [{"time": 0, "x": 2}, {"time": 1.0, "y": -3, "rotation": 45}],
+                  "hand": [{"time": 0, "rotation": 90}, {"time": 0.5, "x": 5}]}},
+        {"name": "lean", "duration": 0.5, "loop": true,
+         "keys": {"hip": [{"time": 0, "x": -4, "rotation": -8}, {"time": 0.5, "x": 4}],
+                  "head": [{"time": 0, "x": 1, "rotation": -15}],
+                  "hand": [{"time": 0, "rotation": 5}, {"time": 0.5, "rotation": 60}]}}
+      ]})");
+    ASSERT_TRUE(load("armature/nod.xml"));
+    ASSERT_TRUE(load("armature/limb.xml"));
+    RefPtr<Armature> limb(Armature::create("limb"));
+    Armature* face = limb->getBone("head")->getChildArmature();
+    ASSERT_NE(face, nullptr);
+    ArmatureAnimation* animation = limb->getAnimation();
+    // Scaled, turned and moved, as a node's transform under a camera would be.
+    const AffineTransform place = AffineTransform::translation(300, 50) * AffineTransform(0.8f, 0.6f, -0.6f, 0.8f, 0, 0) *
+                                  AffineTransform::scaling(1.5f, 1.5f);
+    std::vector<AffineTransform> previous;
+    auto check = [&](const std::string& when) {
+        TransformRecorder recorder;
+        limb->draw(&recorder, place);
+        std::vector<AffineTransform> expected;
+        referenceQuads(limb.get(), place, &expected);
+        EXPECT_TRUE(sameTransforms(recorder.transforms, expected)) << when;
+        const bool changed = !sameTransforms(recorder.transforms, previous);
+        previous = recorder.transforms;
+        return changed;
+    };
+
+    animation->play("swing");
+    face->getAnimation()->play("blink");
+    check("before the first step");
+    for (float dt : {0.1f, 0.25f, 0.3f, 0.5f}) {
+        limb->update(dt);
+        face->update(dt / 2);
+        EXPECT_TRUE(check("a step of " + std::to_string(dt))) << "each step moves the pose";
+    }
+    face->update(0.1f);
+    EXPECT_TRUE(check("the face stepped alone"));
+    EXPECT_FALSE(check("drawn again without a step"));
+
+    animation->play("lean");
+    EXPECT_TRUE(check("another movement, not stepped yet"));
+    limb->update(0.2f);
+    EXPECT_TRUE(check("a step into it"));
+    animation->play("lean");
+    EXPECT_TRUE(check("the same movement played again from its start"));
+    limb->update(0.1f);
+    animation->play("swing");
+    EXPECT_TRUE(check("back to the first movement"));
+    limb->update(0.35f);
+    check("stepped");
+    animation->stop();
+    limb->update(0.2f);
+    EXPECT_FALSE(check("stopped: where it stood"));
+    limb->getBone("chest")->setVisible(false);
+    check("a parent hidden: its children still carry its pose");
 }
 
 }  // namespace
