@@ -14,8 +14,6 @@ Bone::~Bone() {
     }
 }
 
-Rect Bone::getBox() const { return Rect(m_data.x - m_data.w / 2, m_data.y - m_data.h / 2, m_data.w, m_data.h); }
-
 BoneWorldInfo Bone::getWorldInfo() const {
     const Vec2 local = getPosition();
     const Vec2 world = m_armature ? m_armature->convertToWorldSpace(local) : local;

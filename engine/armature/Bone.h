@@ -29,7 +29,7 @@ public:
 
     // Centre of the bone's box in the armature's space, and the box itself.
     Vec2 getPosition() const { return Vec2(m_data.x, m_data.y); }
-    Rect getBox() const;
+    Rect getBox() const { return Rect(m_data.x - m_data.w / 2, m_data.y - m_data.h / 2, m_data.w, m_data.h); }
     // The bone's centre in world space, through the armature node's current transform.
     BoneWorldInfo getWorldInfo() const;
 
