@@ -122,10 +122,14 @@ void Armature::visit(Renderer* renderer, const AffineTransform& parentTransform)
 void Armature::updatePoses() {
     const MovementData* movement = m_animation->m_movement;
     const float time = static_cast<float>(m_animation->m_time);
-    if (m_posesBuilt && movement == m_posedMovement && time == m_posedTime) return;
+    // Without keys every bone rests, whatever the time.
+    if (m_posesBuilt && movement == m_posedMovement && (time == m_posedTime || !m_posedKeyed)) return;
     if (!m_posesBuilt || movement != m_posedMovement) {
-        for (size_t i = 0; i < m_bones.size(); ++i)
+        m_posedKeyed = false;
+        for (size_t i = 0; i < m_bones.size(); ++i) {
             m_posed[i].keys = movement ? movement->keysOf(m_bones[i]->getName()) : nullptr;
+            m_posedKeyed = m_posedKeyed || m_posed[i].keys;
+        }
     }
     m_posesBuilt = true;
     m_posedMovement = movement;

@@ -69,6 +69,7 @@ private:
     std::vector<PosedBone> m_posed;
     bool m_posesBuilt = false;
     const MovementData* m_posedMovement = nullptr;
+    bool m_posedKeyed = false;  // some bone has keys in m_posedMovement
     float m_posedTime = 0;
 };
 

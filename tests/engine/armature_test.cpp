@@ -853,9 +853,9 @@ std::string describe(const std::vector<AffineTransform>& list) {
 }
 
 // Every quad's transform equals the pose worked out afresh from the animation, through time steps
-// (the parent's and the face's apart), a wrap, a change of movement, a replay of the one playing,
-// stop and a hidden bone. A bone drawn before its parent and a parent at rest in the middle of a
-// chain are in it.
+// (the parent's and the face's apart), a wrap, a change of movement (one without keys among them),
+// a replay of the one playing, stop and a hidden bone. A bone drawn before its parent and a parent
+// at rest in the middle of a chain are in it.
 TEST_F(ArmatureTest, DrawnPosesFollowTheAnimationExactlyThroughStepsAndPlays) {
     writeFile("armature/nod.xml", R"({"name": "nod", "size": [40, 30],
       "bones": [{"name": "eye", "x": 20, "y": 15, "w": 10, "h": 6}],
@@ -877,7 +877,8 @@ TEST_F(ArmatureTest, DrawnPosesFollowTheAnimationExactlyThroughStepsAndPlays) {
         {"name": "lean", "duration": 0.5, "loop": true,
          "keys": {"hip": [{"time": 0, "x": -4, "rotation": -8}, {"time": 0.5, "x": 4}],
                   "head": [{"time": 0, "x": 1, "rotation": -15}],
-                  "hand": [{"time": 0, "rotation": 5}, {"time": 0.5, "rotation": 60}]}}
+                  "hand": [{"time": 0, "rotation": 5}, {"time": 0.5, "rotation": 60}]}},
+        {"name": "rest", "duration": 0.5, "loop": true}
       ]})");
     ASSERT_TRUE(load("armature/nod.xml"));
     ASSERT_TRUE(load("armature/limb.xml"));
@@ -919,6 +920,10 @@ TEST_F(ArmatureTest, DrawnPosesFollowTheAnimationExactlyThroughStepsAndPlays) {
     animation->play("lean");
     EXPECT_TRUE(check("the same movement played again from its start"));
     limb->update(0.1f);
+    animation->play("rest");
+    EXPECT_TRUE(check("a movement without keys"));
+    limb->update(0.2f);
+    EXPECT_FALSE(check("a step into it")) << "every bone rests";
     animation->play("swing");
     EXPECT_TRUE(check("back to the first movement"));
     limb->update(0.35f);
