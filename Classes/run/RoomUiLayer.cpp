@@ -236,10 +236,12 @@ std::vector<std::string> RoomUiLayer::preloadPictures() {
         pictures.push_back(name.substr(0, name.size() - 5) + "png");
     }
     for (const char* loose : {"loading/new_cloud.png", "texiao/combo.png", "dialog/ui_gonggong_youxiing_fuhuoguangquan_1.png",
-                              "fonts/distancenum.png", "fonts/coinnum.png"})
+                              "fonts/distancenum.png", "fonts/coinnum.png", "fonts/whiteFont.png"})
         pictures.push_back(loose);
-    // The run's toasts (a prop taken, a pet met) load their sheet with the first one, mid-run.
+    // The run's toasts (a prop taken, a pet met) load their sheet and number font with the first
+    // one, mid-run.
     pictures.push_back("ui/gameTips/gameTips.png");
+    pictures.push_back("fonts/bonenum.png");
     // What the run shows first in one of its frames (the countdown, the barriers' shadows, the
     // power-up bars, the tutorial's bubbles, the halos, the finish line and the
     // result dialog): decoded here, that frame finds them ready.
