@@ -814,6 +814,7 @@ void fill(SDL_Surface* target, const Command& c, const Box& box, bool vector) {
 namespace {
 
 constexpr int kStripRows = 8;
+constexpr int kBandStrips = 4;
 // Below this many pixels a frame is drawn on the calling thread: waking workers costs more.
 constexpr double kParallelWork = 150000;
 // How long a worker done with a frame looks for the next before it sleeps.
@@ -898,10 +899,7 @@ void OffscreenRasterizer::flush() {
         m_done.wait(lock, [this] { return m_active == 0; });
         m_open = false;
     } else if (m_work >= kParallelWork) {
-        // A big frame alone goes strip by strip too: each strip's rows stay in the cache while
-        // all of its draws run, instead of every draw reaching across the whole target.
-        m_nextStrip.store(0);
-        runStrips();
+        runBands();
     } else {
         if (m_clearPending) clearRows(0, m_target->h);
         for (const raster::Command& c : m_commands) raster::fill(m_target, c, c.clip, m_vector);
@@ -920,15 +918,38 @@ int OffscreenRasterizer::defaultThreads() {
 
 void OffscreenRasterizer::runStrips() {
     const int strips = static_cast<int>(m_strips.size());
-    for (int s = m_nextStrip.fetch_add(1); s < strips; s = m_nextStrip.fetch_add(1)) {
-        if (m_clearPending) clearRows(s * kStripRows, std::min(m_target->h, (s + 1) * kStripRows));
-        for (int index : m_strips[static_cast<size_t>(s)]) {
-            const raster::Command& c = m_commands[static_cast<size_t>(index)];
-            raster::Box box = c.clip;
-            box.y0 = std::max(box.y0, s * kStripRows);
-            box.y1 = std::min(box.y1, (s + 1) * kStripRows);
-            if (box.y0 < box.y1) raster::fill(m_target, c, box, m_vector);
+    for (int s = m_nextStrip.fetch_add(1); s < strips; s = m_nextStrip.fetch_add(1))
+        drawRows(m_strips[static_cast<size_t>(s)], s * kStripRows, std::min(m_target->h, (s + 1) * kStripRows));
+}
+
+// A big frame on one thread goes band by band, a band being a few strips: each band's rows stay
+// in the cache while all of its draws run, instead of every draw reaching across the whole
+// target, and a draw is set up once a band rather than once a strip (no threads share the work).
+void OffscreenRasterizer::runBands() {
+    const int strips = static_cast<int>(m_strips.size());
+    for (int first = 0; first < strips; first += kBandStrips) {
+        const int last = std::min(strips, first + kBandStrips);
+        // The band's draws in the order they came: the union of its strips' lists.
+        m_band.clear();
+        for (int s = first; s < last; ++s) {
+            const std::vector<int>& strip = m_strips[static_cast<size_t>(s)];
+            m_merged.resize(m_band.size() + strip.size());
+            m_merged.erase(std::set_union(m_band.begin(), m_band.end(), strip.begin(), strip.end(), m_merged.begin()),
+                           m_merged.end());
+            m_band.swap(m_merged);
         }
+        drawRows(m_band, first * kStripRows, std::min(m_target->h, last * kStripRows));
+    }
+}
+
+void OffscreenRasterizer::drawRows(const std::vector<int>& commands, int y0, int y1) {
+    if (m_clearPending) clearRows(y0, y1);
+    for (int index : commands) {
+        const raster::Command& c = m_commands[static_cast<size_t>(index)];
+        raster::Box box = c.clip;
+        box.y0 = std::max(box.y0, y0);
+        box.y1 = std::min(box.y1, y1);
+        if (box.y0 < box.y1) raster::fill(m_target, c, box, m_vector);
     }
 }
 

@@ -76,7 +76,7 @@ public:
     void add(const raster::Draw& draw, SDL_Surface* source, int x0, int y0, int x1, int y1);
 
     // Fills the whole target with `colour` (RGBA32) before the next draws run: a big frame clears
-    // each strip as it draws it, so the strip's rows are in the cache for its draws.
+    // each strip (or band of strips) as it draws it, so its rows are in the cache for its draws.
     void clear(uint32_t colour) {
         m_clearColour = colour;
         m_clearPending = true;
@@ -91,6 +91,10 @@ private:
     static int defaultThreads();
     // Takes the next strip nobody has taken and draws it whole, until none is left.
     void runStrips();
+    // Draws the whole frame, a band of strips at a time, on this thread.
+    void runBands();
+    // Clears rows [y0, y1) if a clear is pending and runs `commands` (indices, in order) on them.
+    void drawRows(const std::vector<int>& commands, int y0, int y1);
     void work(int index);
     void clearRows(int y0, int y1);
     void releaseSources();
@@ -105,6 +109,7 @@ private:
     bool m_clearPending = false;
     std::vector<std::vector<int>> m_strips;  // per strip of rows, the queued commands it meets, in order
     std::atomic<int> m_nextStrip{0};
+    std::vector<int> m_band, m_merged;  // runBands' lists, kept from frame to frame
 
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
