@@ -489,20 +489,20 @@ __attribute__((target("avx2"), always_inline)) inline void overSpan(uint32_t* ro
         // instructions then find their inputs there, instead of waiting on the loads in the
         // scheduler's queue and keeping later ones out.
         __m256i t = Kind == Texel::Apart ? gatherAt(texels, rowStep, u, v) : spanTexels<Kind>(src, s, 0, rampU, rampV);
-        for (int x = x0; x < last; x += 8) {
-            __m256i ahead = t;
-            if (x + 8 < last) {
-                if (Kind == Texel::Apart) {
-                    u = _mm256_add_epi32(u, du);
-                    v = _mm256_add_epi32(v, dv);
-                    ahead = gatherAt(texels, rowStep, u, v);
-                } else {
-                    ahead = spanTexels<Kind>(src, s, x + 8 - x0, rampU, rampV);
-                }
+        int x = x0;
+        for (; x + 8 < last; x += 8) {
+            __m256i ahead;
+            if (Kind == Texel::Apart) {
+                u = _mm256_add_epi32(u, du);
+                v = _mm256_add_epi32(v, dv);
+                ahead = gatherAt(texels, rowStep, u, v);
+            } else {
+                ahead = spanTexels<Kind>(src, s, x + 8 - x0, rampU, rampV);
             }
             overAt<Tinted, Faded>(row + x, t, tint);
             t = ahead;
         }
+        overAt<Tinted, Faded>(row + x, t, tint);  // the window before the last
     }
     overOnto<Tinted, Faded>(row + last, lastTexels, lastPixels, tint);
 }
@@ -561,10 +561,13 @@ __attribute__((target("avx2"))) void overAvx2(SDL_Surface* target, const Outline
                           _mm256_set1_epi32(static_cast<int>(tint.g | 255u << 16)),
                           _mm256_set1_epi16(static_cast<short>(Faded ? tint.a * 257 + 1 : 0))};
     auto* base = static_cast<uint8_t*>(target->pixels);
+    // What the rows read of the target and the source, as locals: the pixel stores cannot be
+    // taken to change them, so they stay in registers instead of being read again every row.
+    const int pitch = target->pitch, width = target->w;
+    const Texels source = src ? *src : Texels{};
     const int yBegin = ceilWithin(outline.minY - 0.5f, box.y0, box.y1);
     const int yEnd = ceilWithin(outline.maxY - 0.5f, box.y0, box.y1);
-    const Texels none{};
-    const RowTexels texels(src ? *src : none, map);
+    const RowTexels texels(source, map);
     EightRows rows;
     for (int y = yBegin; y < yEnd; y += 8) {
         scanEight(outline, box, y, yEnd, &rows);
@@ -576,16 +579,16 @@ __attribute__((target("avx2"))) void overAvx2(SDL_Surface* target, const Outline
         for (int i = 0; i < 8; ++i) {
             const int x0 = rows.x0[i], x1 = rows.x1[i];
             if (x0 >= x1) continue;
-            auto* row = reinterpret_cast<uint32_t*>(base + (y + i) * target->pitch);
+            auto* row = reinterpret_cast<uint32_t*>(base + (y + i) * pitch);
             if (!src) {
-                overSpan<Tinted, Faded, Texel::Flat>(row, target->w, x0, x1, none, Span{}, lanes);
+                overSpan<Tinted, Faded, Texel::Flat>(row, width, x0, x1, source, Span{}, lanes);
                 continue;
             }
             const Span s{rows.u[i], rows.v[i], rows.du[i], rows.dv[i]};
             if (s.dv == 0 && s.du == 65536)
-                overSpan<Tinted, Faded, Texel::Along>(row, target->w, x0, x1, *src, s, lanes);
+                overSpan<Tinted, Faded, Texel::Along>(row, width, x0, x1, source, s, lanes);
             else
-                overSpan<Tinted, Faded, Texel::Apart>(row, target->w, x0, x1, *src, s, lanes);
+                overSpan<Tinted, Faded, Texel::Apart>(row, width, x0, x1, source, s, lanes);
         }
     }
 }
