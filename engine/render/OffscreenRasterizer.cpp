@@ -992,7 +992,7 @@ void OffscreenRasterizer::clearRows(int y0, int y1) {
     auto* base = static_cast<uint8_t*>(m_target->pixels);
 #if defined(__x86_64__)
     // Rows packed end to end are one string store: the CPU writes whole cache lines without
-    // reading them first, which vector stores of the same words do.
+    // reading them first, where a fill of vector stores reads every line it overwrites.
     if (m_target->pitch == m_target->w * 4) {
         void* at = base + y0 * m_target->pitch;
         size_t words = static_cast<size_t>(y1 - y0) * static_cast<size_t>(m_target->w);
