@@ -1,12 +1,12 @@
-// Frames of a run on the default, the cave and the forest stage as the game runs them: the run
-// loading's armatures, sheets and HUD pictures preloaded and its map files parsed first, the
-// generated maps, the null renderer and the hero kept invincible so the run does not end. A world
-// without elements, or a backdrop strip without pictures, fails the benchmark rather than measure
-// a world the game never runs.
+// Frames of a run on the default, the cave and the forest stage as the game runs them: the launch
+// loading's and the run loading's armatures, sheets and HUD pictures preloaded and the map files
+// parsed first, the generated maps, the null renderer and the hero kept invincible so the run does
+// not end. A world without elements, or a backdrop strip without pictures, fails the benchmark
+// rather than measure a world the game never runs.
 //
 // Counters: the world step inside the frame (Box2D's own timing, contacts included), and a bare
-// step of the same world without the contact listener, measured once the frames are done, and
-// the frame and that step over the bare step.
+// step of the same world without the contact listener, measured once the frames are done (the
+// median of five short runs), and the frame and that step over the bare step.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,6 +32,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/Resources.h"
+#include "home/MainScene.h"
 #include "run/ContinuousLayer.h"
 #include "run/ElementGenerator.h"
 #include "run/Perspective.h"
@@ -70,7 +71,11 @@ public:
         data->setRunType(0);
         data->setIsTaskMode(false);
         m_harness->runScene(Scene::create());  // the loading screen's place while the preload runs
-        if (!preload(LoadingScene::runArmatureList(stage, data->getCurrentRole(), data->getCurrentPet())) ||
+        // The launch loading's batches first: a run draws the big coins, the pets and the props from
+        // sheets the game decoded before the hub.
+        if (!preload(LoadingScene::mainArmatureList(false)) || !preload(LoadingScene::mainTextureList()) ||
+            !preload(MainScene::preloadPictures()) ||
+            !preload(LoadingScene::runArmatureList(stage, data->getCurrentRole(), data->getCurrentPet())) ||
             !preload(LoadingScene::runTextureList(stage)) || !preload(RoomUiLayer::preloadPictures())) {
             fail("the run's preload did not finish");
             return;
@@ -187,18 +192,23 @@ private:
 
     // The same world stepped with no contact listener: what Box2D alone costs a frame. Fewer
     // steps than it takes a body to fall asleep (half a second), so the bodies awake in the
-    // frames are awake here too.
+    // frames are awake here too; timed in five runs of five steps, the median run counting, so
+    // one run held up by the machine does not move the figure.
     double bareStepSeconds() {
         b2World* world = m_mode->getWorld();
         if (!world) return 0.0;
         b2ContactListener* listener = m_mode->getCollisions();
         world->SetContactListener(nullptr);
-        constexpr int kSteps = 25;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSteps; ++i) world->Step(1.0f / 60.0f, 8, 3);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        constexpr int kRuns = 5, kSteps = 5;
+        std::vector<double> runs;
+        for (int r = 0; r < kRuns; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kSteps; ++i) world->Step(1.0f / 60.0f, 8, 3);
+            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         world->SetContactListener(listener);
-        return seconds / kSteps;
+        std::nth_element(runs.begin(), runs.begin() + kRuns / 2, runs.end());
+        return runs[kRuns / 2] / kSteps;
     }
 
     benchmark::State& m_state;
