@@ -1,11 +1,13 @@
 // The generated content of the cave and the forest: every segment file their scheduler can
 // compose exists and parses, names only elements the run loading prepares art for on that stage,
 // leaves a landing hero room between obstacles, and every strip of the stage's mode finds its
-// pictures in the sheets the run loading preloads for the stage.
+// pictures in the sheets the run loading preloads for the stage, as the hero's looping effects
+// find every frame of theirs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -176,5 +178,28 @@ TEST_F(StageMaps, EveryStripFindsItsPicturesInTheStagesPreload) {
         }
         EXPECT_EQ(strips, c.stage == 1 ? 7u : 21u);
         mode->release();
+    }
+}
+
+// The looping effects of the hero and his pet's skill play every frame of their ranges from the
+// sheets of the run loading: the hero's dash (0-7) and the pet's dash trail (1-12) share one.
+TEST_F(StageMaps, TheHerosEffectsFindEveryFrameOfTheirRangesInTheRunsSheets) {
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    cache->removeSpriteFrames();
+    for (const std::string& texture : LoadingScene::runTextureList(0))
+        cache->addSpriteFramesWithFile(texture.substr(0, texture.size() - 4) + ".plist");
+    struct Effect {
+        const char* format;
+        int from, to;
+    };
+    for (const Effect& e : {Effect{"chongci%d.png", 0, 7}, Effect{"chongci%d.png", 1, 12}, Effect{"eddy%d.png", 0, 7},
+                            Effect{"wudi%d.png", 1, 5}, Effect{"xijin%d.png", 1, 13}, Effect{"Spout_%d.png", 0, 17},
+                            Effect{"attackbyarrow_%d.png", 0, 5}, Effect{"finishtask%d.png", 0, 19},
+                            Effect{"proploop%d.png", 0, 7}, Effect{"prop_diffuse%d.png", 0, 6}}) {
+        for (int i = e.from; i <= e.to; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, e.format, i);
+            EXPECT_NE(cache->getSpriteFrameByName(name), nullptr) << name;
+        }
     }
 }
