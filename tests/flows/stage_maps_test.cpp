@@ -75,6 +75,14 @@ std::string packageOf(const Seat& seat) {
     return std::string();
 }
 
+// Only the sheets of the pictures the run loading decodes for `stage` in the frame cache.
+void loadOnlyRunSheets(int stage) {
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    cache->removeSpriteFrames();
+    for (const std::string& texture : LoadingScene::runTextureList(stage))
+        cache->addSpriteFramesWithFile(texture.substr(0, texture.size() - 4) + ".plist");
+}
+
 class StageMaps : public mapsflow::GeneratedMaps {
 protected:
     StageMaps() : GeneratedMaps(std::string(CaveRunConfig::FOLDER) + "waterelements_0.txt") {}
@@ -157,12 +165,7 @@ TEST_F(StageMaps, EveryStripFindsItsPicturesInTheStagesPreload) {
     for (const StageCase& c : kStages) {
         SCOPED_TRACE(c.stage);
         ZelqData::getInstance()->setCurrentStage(c.stage);
-        SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-        cache->removeSpriteFrames();
-        for (const std::string& texture : LoadingScene::runTextureList(c.stage)) {
-            const std::string sheet = texture.substr(0, texture.size() - 4) + ".plist";
-            cache->addSpriteFramesWithFile(sheet);
-        }
+        loadOnlyRunSheets(c.stage);
         Scene* scene = Scene::create();
         m_harness->runScene(scene);
         RushRun* mode = c.stage == 1 ? static_cast<RushRun*>(new CaveRun()) : new ForestRun();
@@ -184,10 +187,8 @@ TEST_F(StageMaps, EveryStripFindsItsPicturesInTheStagesPreload) {
 // The looping effects of the hero and his pet's skill play every frame of their ranges from the
 // sheets of the run loading: the hero's dash (0-7) and the pet's dash trail (1-12) share one.
 TEST_F(StageMaps, TheHerosEffectsFindEveryFrameOfTheirRangesInTheRunsSheets) {
+    loadOnlyRunSheets(0);
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    cache->removeSpriteFrames();
-    for (const std::string& texture : LoadingScene::runTextureList(0))
-        cache->addSpriteFramesWithFile(texture.substr(0, texture.size() - 4) + ".plist");
     struct Effect {
         const char* format;
         int from, to;
